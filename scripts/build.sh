@@ -1,0 +1,8 @@
+#!/bin/sh
+# Configures and builds into build/ (or the folder given as $BUILD_DIR).
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/setup.sh
+BUILD_DIR="${BUILD_DIR:-build}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+cmake --build "$BUILD_DIR"

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need (Debian 12, as root).
+# Does nothing when they are already present.
+set -e
+PACKAGES="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6-dev \
+libzip-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev \
+fonts-dejavu-core fonts-liberation poppler-utils python3"
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+fi

@@ -1,0 +1,38 @@
+#pragma once
+// The run-time state that the forms share, created once at start-up and handed
+// to every form; a test builds its own over a temporary folder and doubles.
+
+#include "app/app_settings.h"
+#include "app/clock.h"
+#include "app/data_folder.h"
+#include "settings/message_table.h"
+#include "ui/devices.h"
+#include "ui/dialogs.h"
+
+#include <QString>
+
+namespace tx {
+
+struct AppContext {
+    QString working_dir; // ends without a separator
+    DataFolder data;
+    AppSettings settings;
+    MessageTable messages;
+    QString operator_name;
+    // Program-wide flag: the client and material windows were opened to pick a row.
+    bool picking = false;
+
+    ui::Dialogs* dialogs = nullptr;
+    ui::Printers* printers = nullptr;
+    ui::Clipboard* clipboard = nullptr;
+    ui::Sound* sound = nullptr;
+    ui::SerialPortFactory* ports = nullptr;
+    Clock* clock = nullptr;
+
+    QString msg(QStringView key) const { return messages.text(key); }
+    bool is_administrator() const { return operator_name == QStringLiteral("ADMINISTRATOR"); }
+    // A file relative to the working directory.
+    QString work_file(const QString& name) const { return working_dir + u'/' + name; }
+};
+
+} // namespace tx

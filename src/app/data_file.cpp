@@ -1,0 +1,185 @@
+#include "app/data_file.h"
+
+#include "app/text_util.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace tx {
+
+QString decode_1250(const QByteArray& bytes) {
+    QStringDecoder dec("windows-1250");
+    return dec(bytes);
+}
+
+QByteArray encode_1250(const QString& text) {
+    QStringEncoder enc("windows-1250");
+    return enc(text);
+}
+
+std::optional<QStringList> read_lines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = decode_1250(f.readAll());
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype nl = text.indexOf(u'\n', start);
+        qsizetype end = nl < 0 ? text.size() : nl;
+        qsizetype stop = end;
+        if (stop > start && text[stop - 1] == u'\r')
+            --stop;
+        lines.append(text.mid(start, stop - start));
+        if (nl < 0)
+            break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+QStringList read_lines_or_empty(const QString& path) { return read_lines(path).value_or(QStringList{}); }
+
+namespace {
+
+QByteArray join_crlf(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& l : lines) {
+        out += encode_1250(l);
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool append_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const qint64 size_before = f.size();
+    if (f.write(bytes) != bytes.size()) {
+        // Never leave half a line behind: the next append would glue onto it.
+        f.resize(size_before);
+        return false;
+    }
+    // The line must survive a power cut once the operator saw it stored.
+    ::fsync(f.handle());
+    return true;
+}
+
+} // namespace
+
+bool append_line(const QString& path, const QString& line) { return append_bytes(path, join_crlf({line})); }
+
+bool append_lines(const QString& path, const QStringList& lines) {
+    return lines.isEmpty() || append_bytes(path, join_crlf(lines));
+}
+
+bool append_line_if_absent(const QString& path, const QString& line) {
+    if (line.isEmpty())
+        return true;
+    if (read_lines_or_empty(path).contains(line))
+        return true;
+    return append_line(path, line);
+}
+
+bool write_bytes_atomic(const QString& path, const QByteArray& bytes) {
+    // Unbuffered, so a short write (a full disk) is seen here and the old file
+    // is kept instead of being replaced by a truncated copy.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool write_lines_atomic(const QString& path, const QStringList& lines) {
+    return write_bytes_atomic(path, join_crlf(lines));
+}
+
+QString find_line_by_field(const QString& path, const QString& value, int n) {
+    for (const QString& l : read_lines_or_empty(path))
+        if (get_field(l, n) == value)
+            return l;
+    return {};
+}
+
+QString find_line_by_two_fields(const QString& path, const QString& a_value, int a_field, int b_field,
+                                const QString& b_value) {
+    for (const QString& l : read_lines_or_empty(path))
+        if (get_field(l, a_field) == a_value && get_field(l, b_field) == b_value)
+            return l;
+    return {};
+}
+
+int count_nonempty_lines(const QString& path) {
+    int count = 0;
+    for (const QString& l : read_lines_or_empty(path))
+        if (!l.isEmpty())
+            ++count;
+    return count;
+}
+
+bool rewrite_lines(const QString& path, const std::function<QStringList(const QString&)>& edit) {
+    auto lines = read_lines(path);
+    if (!lines)
+        return false;
+    QStringList out;
+    out.reserve(lines->size());
+    for (const QString& l : *lines)
+        out += edit(l);
+    return write_lines_atomic(path, out);
+}
+
+bool delete_lines_by_field(const QString& path, const QString& value, int n) {
+    if (!QFileInfo::exists(path))
+        return true;
+    return rewrite_lines(path, [&](const QString& l) {
+        return get_field(l, n) == value ? QStringList{} : QStringList{l};
+    });
+}
+
+bool delete_lines_by_two_fields(const QString& path, const QString& a_value, int a_field, int b_field,
+                                const QString& b_value) {
+    if (!QFileInfo::exists(path))
+        return true;
+    return rewrite_lines(path, [&](const QString& l) {
+        bool match = get_field(l, a_field) == a_value && get_field(l, b_field) == b_value;
+        return match ? QStringList{} : QStringList{l};
+    });
+}
+
+bool replace_lines_by_two_fields(const QString& path, const QString& a_value, int a_field,
+                                 const QString& new_line, int b_field, const QString& b_value) {
+    return rewrite_lines(path, [&](const QString& l) {
+        bool match = get_field(l, a_field) == a_value && get_field(l, b_field) == b_value;
+        return QStringList{match ? new_line : l};
+    });
+}
+
+bool replace_line_safe(const QString& path, const QString& new_line, int a_field, const QString& a_value,
+                       int b_field, const QString& b_value) {
+    return !replace_lines_by_two_fields(path, a_value, a_field, new_line, b_field, b_value);
+}
+
+bool delete_line_safe(const QString& path, int a_field, const QString& a_value, int b_field,
+                      const QString& b_value) {
+    return !delete_lines_by_two_fields(path, a_value, a_field, b_field, b_value);
+}
+
+QString write_error_text(int step) {
+    if (step <= 0)
+        return QStringLiteral("Błąd zapisu do pliku! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca");
+    return QStringLiteral("Błąd zapisu do pliku (%1)! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca")
+        .arg(step);
+}
+
+} // namespace tx

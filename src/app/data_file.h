@@ -1,0 +1,65 @@
+#pragma once
+// Reading and writing the program's data files: code page 1250, CR LF, one
+// record per line. Every change of an existing file is an atomic rewrite (the
+// complete new copy replaces the file in one rename); every append is flushed
+// before it reports success. Reading never changes a file.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace tx {
+
+QString decode_1250(const QByteArray& bytes);
+QByteArray encode_1250(const QString& text);
+
+// The lines of a file without their line ends (CR LF, LF or a missing final
+// line end are all accepted). A missing or unreadable file gives nullopt.
+std::optional<QStringList> read_lines(const QString& path);
+// As read_lines, with an empty list for a missing or unreadable file.
+QStringList read_lines_or_empty(const QString& path);
+
+// Appends one line with CR LF and flushes it, creating the file when missing.
+[[nodiscard]] bool append_line(const QString& path, const QString& line);
+[[nodiscard]] bool append_lines(const QString& path, const QStringList& lines);
+// Nothing for an empty line; otherwise appends it unless an equal line exists.
+[[nodiscard]] bool append_line_if_absent(const QString& path, const QString& line);
+
+// Writes the complete file through a copy beside it and one atomic rename; on
+// any failure the old file stays exactly as it was.
+[[nodiscard]] bool write_lines_atomic(const QString& path, const QStringList& lines);
+[[nodiscard]] bool write_bytes_atomic(const QString& path, const QByteArray& bytes);
+
+QString find_line_by_field(const QString& path, const QString& value, int n);
+QString find_line_by_two_fields(const QString& path, const QString& a_value, int a_field, int b_field,
+                                const QString& b_value);
+int count_nonempty_lines(const QString& path);
+
+// Rewrites of the lines matching a field test. Each returns false when the
+// file could not be read or the new copy could not replace it (the file is
+// then unchanged). A missing file is left missing and counts as success for
+// the deletions; the replacement needs the file.
+[[nodiscard]] bool delete_lines_by_field(const QString& path, const QString& value, int n);
+[[nodiscard]] bool delete_lines_by_two_fields(const QString& path, const QString& a_value, int a_field,
+                                              int b_field, const QString& b_value);
+[[nodiscard]] bool replace_lines_by_two_fields(const QString& path, const QString& a_value, int a_field,
+                                               const QString& new_line, int b_field, const QString& b_value);
+
+// The flagged forms: return true when the change FAILED (the file unchanged).
+bool replace_line_safe(const QString& path, const QString& new_line, int a_field, const QString& a_value,
+                       int b_field, const QString& b_value);
+bool delete_line_safe(const QString& path, int a_field, const QString& a_value, int b_field,
+                      const QString& b_value);
+
+// General rewrite: every line passes through `edit`, which returns the lines to
+// write in its place (none to drop it). Returns false on any failure.
+[[nodiscard]] bool rewrite_lines(const QString& path,
+                                 const std::function<QStringList(const QString&)>& edit);
+
+// The write-error texts shown when a rewrite fails; `step` 0 gives the
+// unnumbered text.
+QString write_error_text(int step = 0);
+
+} // namespace tx

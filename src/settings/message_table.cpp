@@ -1,0 +1,26 @@
+#include "settings/message_table.h"
+
+#include "app/ini_file.h"
+#include "settings/message_defaults.h"
+
+namespace tx {
+
+MessageTable::MessageTable() {
+    for (const MessageDefault& m : message_defaults())
+        texts_.insert(QString::fromUtf8(m.key), QString::fromUtf8(m.text));
+}
+
+void MessageTable::load(const QString& tr_m_path) {
+    const IniFile ini = IniFile::load(tr_m_path);
+    for (const MessageDefault& m : message_defaults()) {
+        const QString key = QString::fromUtf8(m.key);
+        texts_[key] = ini.value(QString::fromUtf8(m.section), key, texts_.value(key));
+    }
+}
+
+QString MessageTable::text(QStringView key) const {
+    auto it = texts_.constFind(key.toString());
+    return it == texts_.constEnd() ? key.toString() : *it;
+}
+
+} // namespace tx

@@ -1,0 +1,46 @@
+#include "ui/input_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tx::ui {
+
+TFinput::TFinput(QWidget* parent) : QDialog(parent) {
+    setObjectName("Finput");
+    label_ = new QLabel(this);
+    label_->setObjectName("Label1");
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName("Edit1");
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName("BBok");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
+    cancel->setObjectName("BBcancel");
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addWidget(edit_);
+    layout->addLayout(buttons);
+    setMinimumWidth(360);
+}
+
+void TFinput::prepare(const QString& caption, const QString& label, const QString& text, bool masked) {
+    setWindowTitle(caption);
+    label_->setText(label);
+    edit_->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    edit_->setText(text);
+    edit_->selectAll();
+    edit_->setFocus();
+}
+
+QString TFinput::text() const { return edit_->text(); }
+
+} // namespace tx::ui

@@ -1,0 +1,82 @@
+#include "app/data_file.h"
+#include "support/disk_full.h"
+#include "support/workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace tx;
+
+namespace {
+QString file_in(const test::Workspace& w, const char* name) { return w.ctx.data.file(name); }
+} // namespace
+
+TEST(DataFile, LinesAreCp1250WithCrLfAndReadingToleratesLfAndNoFinalEnd) {
+    test::Workspace w;
+    QString f = file_in(w, "a.txt");
+    ASSERT_TRUE(append_line(f, QString::fromUtf8("Łódź\tżwir")));
+    EXPECT_EQ(w.read_bytes(f), QByteArray("\xA3\xF3" "d\x9F\t\xBFwir\r\n"));
+
+    QFile raw(file_in(w, "b.txt"));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.write("one\ntwo\r\nthree");
+    raw.close();
+    EXPECT_EQ(read_lines_or_empty(raw.fileName()), (QStringList{"one", "two", "three"}));
+    EXPECT_FALSE(read_lines(file_in(w, "missing.txt")).has_value());
+}
+
+TEST(DataFile, FindCountAndAppendIfAbsent) {
+    test::Workspace w;
+    w.write_data("k.txt", "1\tA\tx\n2\tB\ty\n\n2\tC\ty\n");
+    QString f = file_in(w, "k.txt");
+    EXPECT_EQ(find_line_by_field(f, "2", 0), "2\tB\ty");
+    EXPECT_EQ(find_line_by_two_fields(f, "2", 0, 1, "C"), "2\tC\ty");
+    EXPECT_EQ(find_line_by_field(f, "9", 0), "");
+    EXPECT_EQ(count_nonempty_lines(f), 3);
+    EXPECT_EQ(count_nonempty_lines(file_in(w, "none.txt")), 0);
+
+    w.write_data("d.txt", "x\nx\n");
+    QByteArray before = w.read_bytes(file_in(w, "d.txt"));
+    ASSERT_TRUE(append_line_if_absent(file_in(w, "d.txt"), "x"));
+    ASSERT_TRUE(append_line_if_absent(file_in(w, "d.txt"), ""));
+    EXPECT_EQ(w.read_bytes(file_in(w, "d.txt")), before);
+    ASSERT_TRUE(append_line_if_absent(file_in(w, "new.txt"), "y"));
+    EXPECT_EQ(w.read_bytes(file_in(w, "new.txt")), QByteArray("y\r\n"));
+}
+
+TEST(DataFile, RewritesReplaceAndDeleteMatchingLines) {
+    test::Workspace w;
+    w.write_data("r.txt", "1\tA\n2\tB\n2\tC\n1\tA\n");
+    QString f = file_in(w, "r.txt");
+    ASSERT_TRUE(replace_lines_by_two_fields(f, "1", 0, "1\tZ", 1, "A"));
+    EXPECT_EQ(read_lines_or_empty(f), (QStringList{"1\tZ", "2\tB", "2\tC", "1\tZ"}));
+    ASSERT_TRUE(delete_lines_by_field(f, "2", 0));
+    EXPECT_EQ(read_lines_or_empty(f), (QStringList{"1\tZ", "1\tZ"}));
+    EXPECT_FALSE(delete_line_safe(f, 0, "1", 1, "Z"));
+    EXPECT_EQ(read_lines_or_empty(f), QStringList{});
+    EXPECT_TRUE(delete_lines_by_field(file_in(w, "missing.txt"), "1", 0));
+    EXPECT_FALSE(QFile::exists(file_in(w, "missing.txt")));
+}
+
+TEST(DataFile, FailingRewriteLeavesTheFileExactlyAsItWas) {
+    test::Workspace w;
+    w.write_data("p.txt", "1\tAAAAAAAAAAAAAAAAAAAA\n2\tBBBBBBBBBBBBBBBBBBBB\n");
+    QString f = file_in(w, "p.txt");
+    QByteArray before = w.read_bytes(f);
+    {
+        test::DiskFull full(16);
+        EXPECT_TRUE(replace_line_safe(f, "1\tX", 0, "1", 1, "AAAAAAAAAAAAAAAAAAAA"));
+        EXPECT_FALSE(delete_lines_by_field(f, "3", 0));
+        EXPECT_FALSE(append_line(f, QString(40, u'x')));
+    }
+    EXPECT_EQ(w.read_bytes(f), before);
+    EXPECT_EQ(QDir(w.ctx.data.folder).entryList(QDir::Files), QStringList{"p.txt"});
+}
+
+TEST(DataFile, WriteErrorTexts) {
+    EXPECT_EQ(write_error_text(), QString::fromUtf8(
+        "Błąd zapisu do pliku! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca"));
+    EXPECT_EQ(write_error_text(2), QString::fromUtf8(
+        "Błąd zapisu do pliku (2)! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca"));
+}
