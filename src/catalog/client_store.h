@@ -1,0 +1,84 @@
+#pragma once
+// The client catalogue klient.txt: one client_record per TAB-separated line,
+// fields in file order name, address, short_name, nip, code, regon, tel.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tx {
+
+struct client_record {
+    // Field capacities: longer text is cut when a line is read or written.
+    static constexpr int name_cap = 255;
+    static constexpr int address_cap = 255;
+    static constexpr int short_name_cap = 15;
+    static constexpr int nip_cap = 13;
+    static constexpr int code_cap = 15;
+    static constexpr int regon_cap = 15;
+    static constexpr int tel_cap = 15;
+
+    QString name;       // field 0
+    QString address;    // field 1
+    QString short_name; // field 2
+    QString nip;        // field 3
+    QString code;       // field 4
+    QString regon;      // field 5
+    QString tel;        // field 6
+
+    // Cuts every field to its capacity.
+    void cut_to_capacity();
+    bool operator==(const client_record&) const = default;
+};
+
+// Field numbers of the pair that identifies a line (exact comparison).
+inline constexpr int client_field_name = 0;
+inline constexpr int client_field_code = 4;
+
+// Reads a line: fields in file order, a missing field stays empty, further
+// fields are ignored, each cut to its capacity.
+client_record parse_client_record(QStringView line);
+// Joins the seven fields (cut to capacity) with tabs.
+QString format_client_record(const client_record& r);
+
+// The catalogue as read once: the records and, for the search, each line as
+// it stands in the file upper-cased with upper_pl (every field is searched,
+// including text beyond a field's capacity). Empty lines are skipped.
+struct client_catalog {
+    QList<client_record> records;
+    QStringList upper_lines;
+};
+// nullopt when the file is missing or cannot be read.
+std::optional<client_catalog> load_client_catalog(const QString& path);
+// All clients of the file; nullopt when the file is missing.
+std::optional<QList<client_record>> load_clients(const QString& path);
+
+// 1 + the largest all-digit code of the file; 1 when there is none.
+long long next_client_code(const QString& path);
+
+// Name order of the list: a to z compared without case, every other
+// character by its code.
+bool client_name_less(const QString& a, const QString& b);
+void sort_clients_by_name(QList<client_record>& clients);
+
+// The clients whose upper-cased line contains `upper_text` (already
+// upper-cased with upper_pl), in file order. An empty text keeps every client.
+QList<client_record> filter_clients(const client_catalog& catalog, const QString& upper_text);
+
+// Changes of klient.txt. add appends one line (creating the file); edit and
+// remove rewrite the file atomically, replacing or dropping every line whose
+// code and name equal the given ones. Each returns true on success; a failure
+// leaves the file unchanged.
+[[nodiscard]] bool add_client(const QString& path, const client_record& r);
+[[nodiscard]] bool edit_client(const QString& path, const QString& old_code, const QString& old_name,
+                               const client_record& r);
+[[nodiscard]] bool delete_client(const QString& path, const QString& code, const QString& name);
+// The first line with this code and name; nullopt when there is none.
+std::optional<client_record> find_client(const QString& path, const QString& code, const QString& name);
+
+// The clipboard text of a list: header line and one line per client, CR LF.
+QString clients_clipboard_text(const QList<client_record>& clients);
+
+} // namespace tx
