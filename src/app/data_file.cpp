@@ -105,6 +105,18 @@ bool write_lines_atomic(const QString& path, const QStringList& lines) {
     return write_bytes_atomic(path, join_crlf(lines));
 }
 
+AtomicWriteStep write_lines_atomic_step(const QString& path, const QStringList& lines) {
+    const QByteArray bytes = join_crlf(lines);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return AtomicWriteStep::Copy;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return AtomicWriteStep::Copy;
+    }
+    return f.commit() ? AtomicWriteStep::Done : AtomicWriteStep::Replace;
+}
+
 QString find_line_by_field(const QString& path, const QString& value, int n) {
     for (const QString& l : read_lines_or_empty(path))
         if (get_field(l, n) == value)

@@ -31,6 +31,11 @@ QStringList read_lines_or_empty(const QString& path);
 // any failure the old file stays exactly as it was.
 [[nodiscard]] bool write_lines_atomic(const QString& path, const QStringList& lines);
 [[nodiscard]] bool write_bytes_atomic(const QString& path, const QByteArray& bytes);
+// As write_lines_atomic, telling which step failed: writing the complete copy
+// beside the file, or putting it in place of the file. Either way the old file
+// stays exactly as it was.
+enum class AtomicWriteStep { Done, Copy, Replace };
+[[nodiscard]] AtomicWriteStep write_lines_atomic_step(const QString& path, const QStringList& lines);
 
 QString find_line_by_field(const QString& path, const QString& value, int n);
 QString find_line_by_two_fields(const QString& path, const QString& a_value, int a_field, int b_field,
