@@ -1,7 +1,53 @@
+#include "app/app_context.h"
+#include "app/instance_guard.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "ui/qt_devices.h"
+#include "ui/qt_dialogs.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvomex"));
-    return 0;
+
+    tx::ui::QtDialogs dialogs;
+    tx::InstanceGuard guard;
+    if (!guard.acquire()) {
+        // A second copy ends before it reads or writes any data.
+        dialogs.error(tx::second_copy_text());
+        return 1;
+    }
+
+    tx::AppContext ctx;
+    ctx.working_dir = QDir::currentPath();
+    tx::ui::QtPrinters printers(ctx.work_file(QStringLiteral("wydruki")));
+    tx::ui::QtClipboard clipboard;
+    tx::ui::QtSound sound;
+    tx::SystemClock clock;
+    ctx.dialogs = &dialogs;
+    ctx.printers = &printers;
+    ctx.clipboard = &clipboard;
+    ctx.sound = &sound;
+    ctx.clock = &clock;
+
+    if (!tx::prepare_data_folder(ctx)) {
+        dialogs.error(tx::missing_data_folder_text());
+        return 1;
+    }
+    tx::reset_settings(ctx);
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    tx::TForm1 form(ctx, arguments);
+    form.show();
+    bool working = false;
+    QTimer::singleShot(0, &form, [&] {
+        working = form.start_working();
+        if (!working)
+            QApplication::exit(1);
+    });
+    return QApplication::exec();
 }

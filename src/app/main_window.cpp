@@ -1,0 +1,338 @@
+#include "app/main_window.h"
+
+#include "app/main_layout.h"
+#include "app/pictures.h"
+#include "app/startup.h"
+#include "app/status_panels.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tx {
+
+namespace {
+
+template <class W> W* named(W* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+    auto* b = named(new QPushButton(caption, parent), name);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QToolButton* tool(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QTreeWidget* list_view(QWidget* parent, const char* name) {
+    auto* lv = named(new QTreeWidget(parent), name);
+    lv->setRootIsDecorated(false);
+    lv->setUniformRowHeights(true);
+    lv->setAlternatingRowColors(true);
+    lv->setSelectionMode(QAbstractItemView::SingleSelection);
+    lv->header()->setStretchLastSection(false);
+    return lv;
+}
+
+// A list title with its count label 10 pixels right of the title's end.
+QHBoxLayout* title_row(QWidget* parent, QLabel* title, QLabel* count) {
+    auto* row = new QHBoxLayout;
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    row->addWidget(title);
+    row->addSpacing(10);
+    row->addWidget(count);
+    row->addStretch();
+    Q_UNUSED(parent);
+    return row;
+}
+
+void set_list_font_size(QTreeWidget* lv, int size) {
+    QFont f = lv->font();
+    f.setPointSize(size);
+    lv->setFont(f);
+}
+
+} // namespace
+
+TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), ctx_(ctx), arguments_(std::move(arguments)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tarvomex"));
+    build_controls();
+    resize(1024, 686);
+    setMinimumSize(1004, 586);
+    move(0, 0);
+    SBmin->setVisible(true);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::build_controls() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->setSpacing(4);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(build_header(), 1);
+    weight_area_ = named(new QWidget(central), "Pweight");
+    top->addWidget(weight_area_, 2);
+    layout->addLayout(top);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(build_buttons());
+    middle->addWidget(build_lists(), 1);
+    middle->addWidget(build_observed_panel());
+    layout->addLayout(middle, 1);
+
+    Pa_rs_log = named(new QWidget(central), "Pa_rs_log");
+    Pa_rs_log->setVisible(false);
+    layout->addWidget(Pa_rs_log);
+
+    Lerror_refreshing_lvsite = named(new QLabel(QStringLiteral("Błąd! Brak połączenia z serwerem!"), central),
+                                     "Lerror_refreshing_lvsite");
+    Lerror_refreshing_lvsite->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    Lerror_refreshing_lvsite->setVisible(false);
+    layout->addWidget(Lerror_refreshing_lvsite);
+
+    status_bar_ = new StatusPanels(QStringLiteral("StatusBar"),
+                                   {{QStringLiteral("Waga 1:"), 60},
+                                    {{}, 130},
+                                    {QStringLiteral("Waga 2:"), 60},
+                                    {{}, 130},
+                                    {QStringLiteral("Drukarka term.:"), 100},
+                                    {{}, 130},
+                                    {QStringLiteral("Drukarka A4:"), 90},
+                                    {{}, 130},
+                                    {QStringLiteral("Operator:"), 70},
+                                    {{}, 100}},
+                                   central);
+    status_bar2_ = new StatusPanels(QStringLiteral("StatusBar2"),
+                                    {{QStringLiteral("Czytnik kart:"), 80},
+                                     {{}, 130},
+                                     {QStringLiteral("Ost. zdarzenie:"), 100},
+                                     {{}, 60},
+                                     {QStringLiteral("Karta (nr rej):"), 90},
+                                     {{}, 190},
+                                     {QStringLiteral("Kod (mat):"), 80},
+                                     {{}, 60},
+                                     {{}, 250}},
+                                    central);
+    layout->addWidget(status_bar_);
+    layout->addWidget(status_bar2_);
+    setCentralWidget(central);
+}
+
+QWidget* TForm1::build_header() {
+    auto* box = named(new QWidget(this), "Pfirma");
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    const QStringList lines = company_lines(ctx_.working_dir);
+    const char* names[] = {"Lfirma1str", "Lfirma2str", "Lfirma3str"};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = named(new QLabel(lines.value(i), box), names[i]);
+        if (i == 0) {
+            QFont f = l->font();
+            f.setBold(true);
+            f.setPointSize(f.pointSize() + 3);
+            l->setFont(f);
+        }
+        col->addWidget(l);
+    }
+    col->addStretch();
+    return box;
+}
+
+QWidget* TForm1::build_buttons() {
+    auto* box = named(new QWidget(this), "Pbuttons");
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    BBweight1 = button(box, "BBweight1", QStringLiteral("Ważenie początkowe"));
+    BBweight2 = button(box, "BBweight2", QStringLiteral("Ważenie końcowe"));
+    for (auto* b : {BBweight1, BBweight2}) {
+        b->setIconSize(QSize(48, 32));
+        b->setMinimumHeight(48);
+        col->addWidget(b);
+    }
+    col->addWidget(button(box, "BBweight_middle", QStringLiteral("    Ważenie pośrednie")));
+    col->addWidget(button(box, "BBweight_single", QStringLiteral("    Ważenie pojedyncze")));
+    auto* row = new QHBoxLayout;
+    row->addWidget(button(box, "BBweight_memo", QStringLiteral("PAM"), QStringLiteral("Zapamiętaj bieżącą masę")));
+    row->addWidget(button(box, "BBweight_car_tare", QStringLiteral("Tara poj."),
+                          QStringLiteral("Przypisz tarę do pojazdu")));
+    col->addLayout(row);
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(button(box, "BBtare", QStringLiteral("Tara ")));
+    row2->addWidget(button(box, "BBzero", QStringLiteral("Zero")));
+    col->addLayout(row2);
+    col->addSpacing(8);
+    col->addWidget(button(box, "BBedit_site", QStringLiteral("Edycja dokumentu")));
+    col->addWidget(button(box, "BBreport", QStringLiteral("Raport")));
+    col->addWidget(button(box, "BBclient", QStringLiteral("Kontrahenci")));
+    col->addWidget(button(box, "BBmaterial", QStringLiteral("Materiały")));
+    col->addWidget(button(box, "BBcars", QStringLiteral("Pojazdy")));
+    BBparams = button(box, "BBparams", QStringLiteral("Ustawienia"));
+    col->addWidget(BBparams);
+    col->addSpacing(8);
+    Bmax_wheel_weight = button(box, "Bmax_wheel_weight", QString());
+    col->addWidget(Bmax_wheel_weight);
+    SBmin = tool(box, "SBmin", QStringLiteral("_"), QString());
+    col->addWidget(SBmin);
+    col->addStretch();
+    return box;
+}
+
+QWidget* TForm1::build_lists() {
+    auto* split = named(new QSplitter(Qt::Vertical, this), "Plists");
+
+    auto* site = new QWidget(split);
+    auto* site_col = new QVBoxLayout(site);
+    site_col->setContentsMargins(0, 0, 0, 0);
+    Lcount_lvsite = named(new QLabel(QStringLiteral("(0)"), site), "Lcount_lvsite");
+    auto* site_title = title_row(site, named(new QLabel(QStringLiteral("Samochody na placu:"), site), "Lsite"),
+                                 Lcount_lvsite);
+    SBdel_site = tool(site, "SBdel_site", QStringLiteral("Usuń"), QStringLiteral("Usuń ważenie początkowe"));
+    site_title->addWidget(SBdel_site);
+    site_title->addWidget(tool(site, "SBcopy_lvsite", QStringLiteral("Kopiuj"), QStringLiteral("Kopiuj do schowka")));
+    site_title->addWidget(tool(site, "SBprint_lvbaza", QStringLiteral("Drukuj"), QStringLiteral("Drukuj tabelę")));
+    site_title->addWidget(tool(site, "SBrefresh", QStringLiteral("Odśwież"), QStringLiteral("Odśwież tabele ważeń")));
+    site_col->addLayout(site_title);
+    LVsite = list_view(site, "LVsite");
+    site_col->addWidget(LVsite);
+
+    auto* last = new QWidget(split);
+    auto* last_col = new QVBoxLayout(last);
+    last_col->setContentsMargins(0, 0, 0, 0);
+    Lcount_lvlast = named(new QLabel(QStringLiteral("(0)"), last), "Lcount_lvlast");
+    auto* last_title = title_row(last, named(new QLabel(QStringLiteral("Ważenia zakończone:"), last), "Llast"),
+                                 Lcount_lvlast);
+    SBedit_last = tool(last, "SBedit_last", QStringLiteral("Edytuj"), QStringLiteral("Edytuj ważenie zakończone"));
+    SBdel_last = tool(last, "SBdel_last", QStringLiteral("Usuń"), QStringLiteral("Usuń ważenie zakończone"));
+    last_title->addWidget(SBedit_last);
+    last_title->addWidget(SBdel_last);
+    last_col->addLayout(last_title);
+    LVlast = list_view(last, "LVlast");
+    last_col->addWidget(LVlast);
+    return split;
+}
+
+QWidget* TForm1::build_observed_panel() {
+    Pa_obsmat = named(new QWidget(this), "Pa_obsmat");
+    auto* col = new QVBoxLayout(Pa_obsmat);
+    col->setContentsMargins(0, 0, 0, 0);
+    Lcount_lvmaterial_obs = named(new QLabel(QStringLiteral("(0)"), Pa_obsmat), "Lcount_lvmaterial_obs");
+    col->addLayout(title_row(Pa_obsmat,
+                             named(new QLabel(QStringLiteral("Materiały obserwowane:"), Pa_obsmat), "Lmaterial_obs"),
+                             Lcount_lvmaterial_obs));
+    LVmaterial_obs = list_view(Pa_obsmat, "LVmaterial_obs");
+    col->addWidget(LVmaterial_obs);
+    Pa_obsmat->setFixedWidth(300);
+    return Pa_obsmat;
+}
+
+void TForm1::set_panel_text(int index, const QString& text) {
+    if (index < 10)
+        status_bar_->set_text(index, text);
+    else
+        status_bar2_->set_text(index - 10, text);
+}
+
+QString TForm1::panel_text(int index) const {
+    return index < 10 ? status_bar_->text(index) : status_bar2_->text(index - 10);
+}
+
+bool TForm1::start_working() {
+    ctx_.messages.load(ctx_.data.tr_m);
+    SBmin->setVisible(false);
+    if (ctx_.settings.Tryb_pelnoekranowy)
+        showMaximized();
+    apply_settings();
+    if (auto failure = machine_check_failure(ctx_, free_space(ctx_.working_dir))) {
+        ctx_.dialogs->error(*failure);
+        return false;
+    }
+    apply_operator_rights();
+    set_panel_text(9, ctx_.operator_name);
+    return true;
+}
+
+void TForm1::apply_settings() {
+    const AppSettings& s = ctx_.settings;
+    set_list_font_size(LVsite, s.Rozmiar_czcionki_tabeli_wazen_pocz);
+    set_list_font_size(LVlast, s.Rozmiar_czcionki_tabeli_wazen_zakon);
+    set_list_font_size(LVmaterial_obs, s.Rozmiar_czcionki_tabeli_mat_obserw);
+    if (s.Masa_w_Mg)
+        ctx_.settings.Jednostka = QStringLiteral("Mg");
+    Bmax_wheel_weight->setText(QString::number(s.Maks_masa_osi) + u' ' + s.Jednostka);
+    BBweight1->setIcon(truck_picture(!s.Rysunki_wazen));
+    BBweight2->setIcon(truck_picture(s.Rysunki_wazen));
+    Pa_obsmat->setVisible(s.Pokaz_materialy_obserwowane);
+    set_panel_text(7, s.Nazwa_drukarki);
+    if (ctx_.printers)
+        ctx_.printers->set_current(s.Nazwa_drukarki);
+    status_bar2_->setVisible(s.Numer_portu_czytnika_kart != AppSettings::port_off);
+    lay_out_columns();
+}
+
+void TForm1::apply_operator_rights() {
+    if (ctx_.is_administrator())
+        return;
+    const AppSettings& s = ctx_.settings;
+    BBparams->setEnabled(false);
+    if (s.Tylko_admin_usuwa_wazenia_poczatkowe)
+        SBdel_site->setVisible(false);
+    if (s.Tylko_admin_usuwa_wazenia_zakonczone)
+        SBdel_last->setVisible(false);
+    if (s.Tylko_admin_edytuje_wazenia_zakonczone)
+        SBedit_last->setVisible(false);
+}
+
+void TForm1::lay_out_columns() {
+    struct ListColumns {
+        QTreeWidget* list;
+        const int* bases;
+        int count;
+        int font_size;
+    } lists[] = {
+        {LVsite, site_column_bases, int(std::size(site_column_bases)), ctx_.settings.Rozmiar_czcionki_tabeli_wazen_pocz},
+        {LVlast, last_column_bases, int(std::size(last_column_bases)), ctx_.settings.Rozmiar_czcionki_tabeli_wazen_zakon},
+    };
+    for (const auto& l : lists) {
+        l.list->setUpdatesEnabled(false);
+        for (int c = 0; c < l.count && c < l.list->columnCount(); ++c)
+            l.list->setColumnWidth(c, scaled_column_width(l.bases[c], l.font_size));
+        l.list->setUpdatesEnabled(true);
+    }
+    const int value_width = value_panel_width(width());
+    for (int panel : {1, 3, 5, 7})
+        status_bar_->set_panel_width(panel, value_width);
+    status_bar2_->set_panel_width(1, value_width);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    lay_out_columns();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+
+} // namespace tx

@@ -1,0 +1,72 @@
+#pragma once
+// The main window: it owns the named controls and the program's dialogs and
+// hands every event to the class that holds its rule.
+
+#include "app/app_context.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace tx {
+
+class StatusPanels;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(AppContext& ctx, QStringList arguments, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The steps of the first showing: ports, checks, login. False when the
+    // program must end (no printer, no disk space, login cancelled).
+    bool start_working();
+    void apply_settings();
+    // Text of a status panel: below 10 the first bar, from 10 the second.
+    void set_panel_text(int index, const QString& text);
+    QString panel_text(int index) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_controls();
+    QWidget* build_header();
+    QWidget* build_buttons();
+    QWidget* build_lists();
+    QWidget* build_observed_panel();
+    void lay_out_columns();
+    void apply_operator_rights();
+
+    AppContext& ctx_;
+    QStringList arguments_;
+
+    StatusPanels* status_bar_ = nullptr;
+    StatusPanels* status_bar2_ = nullptr;
+    QTreeWidget* LVsite = nullptr;
+    QTreeWidget* LVlast = nullptr;
+    QTreeWidget* LVmaterial_obs = nullptr;
+    QLabel* Lcount_lvsite = nullptr;
+    QLabel* Lcount_lvlast = nullptr;
+    QLabel* Lcount_lvmaterial_obs = nullptr;
+    QWidget* Pa_obsmat = nullptr;
+    QWidget* Pa_rs_log = nullptr;
+    QWidget* weight_area_ = nullptr;
+    QPushButton* BBweight1 = nullptr;
+    QPushButton* BBweight2 = nullptr;
+    QPushButton* BBparams = nullptr;
+    QPushButton* Bmax_wheel_weight = nullptr;
+    QToolButton* SBdel_site = nullptr;
+    QToolButton* SBdel_last = nullptr;
+    QToolButton* SBedit_last = nullptr;
+    QToolButton* SBmin = nullptr;
+    QLabel* Lerror_refreshing_lvsite = nullptr;
+};
+
+} // namespace tx

@@ -1,0 +1,54 @@
+#include "app/startup.h"
+
+#include "app/ini_file.h"
+
+#include <QDir>
+#include <QStorageInfo>
+
+namespace tx {
+
+QString second_copy_text() { return QStringLiteral("Program jest już w uruchomiony!"); }
+
+QString missing_data_folder_text() {
+    return QStringLiteral("Folder [dane\\] is missing. Please extract folder [dane\\] from the original ZIP file.");
+}
+
+bool prepare_data_folder(AppContext& ctx) {
+    const QString folder = resolve_data_folder(ctx.working_dir);
+    if (!QDir(folder).exists())
+        return false;
+    ctx.data = DataFolder::at(folder);
+    return true;
+}
+
+void reset_settings(AppContext& ctx) {
+    ctx.settings = AppSettings{};
+    const QString printer = ctx.printers ? ctx.printers->current() : QString();
+    ctx.settings.Nazwa_drukarki = printer;
+    ctx.settings.Nazwa_drukarki_term = printer;
+}
+
+qint64 free_space(const QString& path) {
+    QStorageInfo info(path);
+    if (!info.isValid() || !info.isReady())
+        return -1;
+    return info.bytesAvailable();
+}
+
+std::optional<QString> machine_check_failure(const AppContext& ctx, qint64 free_bytes) {
+    if (!ctx.printers || ctx.printers->installed().isEmpty())
+        return ctx.msg(u"M_FMAIN_NO_PRINTER_INSTALLED");
+    if (free_bytes < required_free_bytes)
+        return ctx.msg(u"M_FMAIN_NO_SPACE_ON_DISK");
+    return std::nullopt;
+}
+
+QStringList company_lines(const QString& working_dir) {
+    const IniFile ini = IniFile::load(QDir(working_dir).filePath(QStringLiteral("konfig.ini")));
+    QStringList lines;
+    for (int i = 1; i <= 3; ++i)
+        lines << ini.value(QStringLiteral("firma"), QStringLiteral("linia%1").arg(i));
+    return lines;
+}
+
+} // namespace tx

@@ -1,0 +1,34 @@
+#pragma once
+// The checks and preparations of program start that do not need the window.
+
+#include "app/app_context.h"
+
+#include <optional>
+
+namespace tx {
+
+inline constexpr qint64 required_free_bytes = 2'000'000;
+
+// Fixed texts shown before the message table can be loaded.
+QString second_copy_text();
+QString missing_data_folder_text();
+
+// Resolves the data folder of the working directory and sets every path; false
+// when the folder does not exist.
+bool prepare_data_folder(AppContext& ctx);
+
+// Every setting at its default, both printers the system's current one.
+void reset_settings(AppContext& ctx);
+
+// The free bytes of the drive holding `path`; -1 when it cannot be determined.
+qint64 free_space(const QString& path);
+
+// The error that ends the program when the machine cannot run it (no printer,
+// too little free space), or nullopt.
+std::optional<QString> machine_check_failure(const AppContext& ctx, qint64 free_bytes);
+
+// The company lines shown in the main window's header and printed on documents,
+// from section [firma] (linia1 to linia3) of the working directory's konfig.ini.
+QStringList company_lines(const QString& working_dir);
+
+} // namespace tx
