@@ -57,6 +57,8 @@ std::optional<QList<client_record>> load_clients(const QString& path);
 
 // 1 + the largest all-digit code of the file; 1 when there is none.
 long long next_client_code(const QString& path);
+// The same over any field of a TAB-separated file (materials keep theirs in field 7).
+long long next_numeric_code(const QString& path, int field);
 
 // Name order of the list: a to z compared without case, every other
 // character by its code.
