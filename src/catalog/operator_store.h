@@ -1,0 +1,72 @@
+#pragma once
+// The operators and their passwords, kept in operator.txt as pairs of 128-byte
+// lightly scrambled records (name, then password), one pair per operator.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace tx {
+
+struct AppContext;
+
+constexpr int operator_record_size = 128;
+constexpr int operator_text_max = 32;
+
+// One text as its 128-byte record: 32 little-endian 32-bit cells, the first
+// ones the code page 1250 codes of the characters mixed with the key, the
+// rest FFFFFFFF. Only the first 32 characters are stored.
+QByteArray scramble_operator_text(const QString& text);
+// The text of one record (`record` must hold 128 bytes).
+QString unscramble_operator_record(const QByteArray& record);
+
+struct OperatorEntry {
+    QString name;
+    QString password;
+};
+
+class OperatorStore {
+public:
+    enum class NameCheck { Ok, Blank, Exists };
+
+    // Reports load and save failures through ctx.dialogs with the texts of
+    // ctx.messages.
+    explicit OperatorStore(AppContext& ctx);
+
+    // Reads operator.txt, creating it with the administrator when missing.
+    void load();
+    // Rewrites operator.txt from the list; false (after the error box) when it
+    // failed, the old file then unchanged.
+    bool save();
+
+    const std::vector<OperatorEntry>& entries() const { return entries_; }
+    int size() const { return int(entries_.size()); }
+    const OperatorEntry& at(int row) const { return entries_.at(std::size_t(row)); }
+    // Row of a name compared without regard to letter case, or -1.
+    int find(const QString& name) const;
+    NameCheck check_new_name(const QString& name) const;
+
+    // Each change keeps the list sorted, saves the file and returns whether the
+    // save succeeded; the list keeps the change either way.
+    bool add(const QString& name, const QString& password, int* row = nullptr);
+    bool set_password(int row, const QString& password);
+    bool remove(int row);
+
+    // The stored form of a typed text: its first 32 characters.
+    static QString clip(const QString& text) { return text.left(operator_text_max); }
+    // True when the text has no character other than a space.
+    static bool is_blank(const QString& text);
+
+    static QByteArray encode(const std::vector<OperatorEntry>& entries);
+    // The complete pairs of a file's bytes (a trailing partial pair is ignored).
+    static std::vector<OperatorEntry> decode(const QByteArray& bytes);
+
+private:
+    void sort();
+    QString write_error(int step) const;
+
+    AppContext& ctx_;
+    std::vector<OperatorEntry> entries_;
+};
+
+} // namespace tx
