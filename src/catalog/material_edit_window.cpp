@@ -1,0 +1,252 @@
+#include "catalog/material_edit_window.h"
+
+#include "app/app_context.h"
+#include "app/text_util.h"
+#include "catalog/client_edit_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tx {
+
+namespace {
+
+const QString server_message =
+    QStringLiteral(u"Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
+
+constexpr int number_field_limit = 6;
+constexpr int cr_pin_limit = 4;
+
+// The typing limit of a field must not cut a longer stored value that the
+// program puts in (a stock of 1234567, a price of 1000.00).
+void set_limited_text(QLineEdit* e, const QString& text, int limit) {
+    e->setMaxLength(std::max<int>(limit, int(text.size())));
+    e->setText(text);
+}
+
+template <class W> W* named(W* w, const char* name) {
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+} // namespace
+
+TFmaterial_edit::TFmaterial_edit(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("Fmaterial_edit"));
+    setWindowTitle(QStringLiteral(u"Edycja materiału"));
+    setModal(true);
+
+    auto label = [this](const char* name, const QString& text) {
+        return named(new QLabel(text, this), name);
+    };
+    Emem_id = named(new QLineEdit(this), "Emem_id");
+    Emem_id->setMaxLength(m_record::code_cap);
+    Emem_name = named(new QLineEdit(this), "Emem_name");
+    Emem_name->setMinimumWidth(360);
+    Eprice_net = named(new QLineEdit(this), "Eprice_net");
+    Eprice_net->setMaxLength(number_field_limit);
+    CBvat = named(new QComboBox(this), "CBvat");
+    CBvat->setEditable(false);
+    Eprice_gross = named(new QLineEdit(this), "Eprice_gross");
+    Eprice_gross->setEnabled(false);
+    Enorm = named(new QLineEdit(this), "Enorm");
+    Enorm->setMaxLength(number_field_limit);
+    Estock = named(new QLineEdit(this), "Estock");
+    Estock->setMaxLength(number_field_limit);
+    SBhelp_archive = named(new QToolButton(this), "SBhelp_archive");
+    SBhelp_archive->setText(QStringLiteral("?"));
+    CBmaterial_obs = named(new QCheckBox(QStringLiteral("Materiał obserwowany:"), this), "CBmaterial_obs");
+    CBmaterial_obs->setLayoutDirection(Qt::RightToLeft);
+    Ecr_pin = named(new QLineEdit(this), "Ecr_pin");
+    Ecr_pin->setMaxLength(cr_pin_limit);
+    BBok = named(new QPushButton(QStringLiteral("OK"), this), "BBok");
+    BBcancel = named(new QPushButton(QStringLiteral("Anuluj"), this), "BBcancel");
+    BBok->setAutoDefault(false);
+    BBcancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto add = [&](QLabel* l, QWidget* w, QWidget* unit = nullptr, int span = 1) {
+        grid->addWidget(l, row, 0);
+        grid->addWidget(w, row, 1, 1, span);
+        if (unit)
+            grid->addWidget(unit, row, 2);
+        ++row;
+    };
+    add(label("Lmaterial_code", QStringLiteral("Kod:")), Emem_id);
+    add(label("Lmaterial_name", QStringLiteral(u"Nazwa materiału:")), Emem_name, nullptr, 3);
+    add(label("Lprice_net", QStringLiteral("Cena netto:")), Eprice_net,
+        label("Lcurrency1", QStringLiteral(u"zł")));
+    add(label("Lvat", QStringLiteral("VAT:")), CBvat, label("Lvat_unit", QStringLiteral("%")));
+    add(label("Lprice_gross", QStringLiteral("Cena brutto:")), Eprice_gross,
+        label("Lcurrency2", QStringLiteral(u"zł")));
+    add(label("Lmin", QStringLiteral("Masa minimalna w magazynie:")), Enorm,
+        label("Lmin_unit", QStringLiteral("kg")));
+    grid->addWidget(SBhelp_archive, row - 1, 3);
+    add(label("Lstock", QStringLiteral("Stan rzeczywisty magazynu (masa):")), Estock,
+        label("Lstock_unit", QStringLiteral("kg")));
+    grid->addWidget(CBmaterial_obs, row++, 0, 1, 2, Qt::AlignLeft);
+    add(label("Lcr_pin", QStringLiteral("Kod dla czytnika kart:")), Ecr_pin);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BBok);
+    buttons->addWidget(BBcancel);
+    auto* col = new QVBoxLayout(this);
+    col->addLayout(grid);
+    col->addLayout(buttons);
+
+    // The choices are fixed for the run: read once, when the program creates its forms.
+    const vat_list vat = load_vat_rates(ctx_.data.vat);
+    if (vat.file_missing)
+        ctx_.dialogs->warning(QStringLiteral("Nie znaleziono pliku ze stawkami VAT!"));
+    CBvat->addItems(vat.rates);
+
+    connect(BBok, &QPushButton::clicked, this, &TFmaterial_edit::on_ok);
+    connect(BBcancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Eprice_net, &QLineEdit::textEdited, this, &TFmaterial_edit::recompute_gross);
+    connect(Eprice_net, &QLineEdit::editingFinished, this, &TFmaterial_edit::on_price_net_left);
+    connect(CBvat, &QComboBox::currentIndexChanged, this, &TFmaterial_edit::recompute_gross);
+    connect(SBhelp_archive, &QToolButton::clicked, this, &TFmaterial_edit::on_help);
+}
+
+void TFmaterial_edit::prepare_add(const QString& code) {
+    {
+        QSignalBlocker block(CBvat);
+        set_limited_text(Emem_id, code, m_record::code_cap);
+        Emem_name->clear();
+        set_limited_text(Enorm, QString(), number_field_limit);
+        set_limited_text(Estock, QString(), number_field_limit);
+        set_limited_text(Eprice_net, QString(), number_field_limit);
+        Eprice_gross->clear();
+        CBvat->setCurrentIndex(0);
+        set_limited_text(Ecr_pin, QStringLiteral("1"), cr_pin_limit);
+        CBmaterial_obs->setChecked(false);
+    }
+    finish_prepare();
+}
+
+void TFmaterial_edit::prepare_edit(const m_record& r) {
+    {
+        QSignalBlocker block(CBvat);
+        const int dec = ctx_.settings.Ilosc_miejsc_dziesietnych;
+        set_limited_text(Emem_id, r.code, m_record::code_cap);
+        Emem_name->setText(r.name);
+        set_limited_text(Eprice_net, format_fixed(r.price_net, 2), number_field_limit);
+        Eprice_gross->setText(format_fixed(r.price_gross, 2));
+        const int vat_index = CBvat->findText(r.vat, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        CBvat->setCurrentIndex(vat_index < 0 ? 0 : vat_index);
+        set_limited_text(Enorm, format_fixed(r.norm, dec), number_field_limit);
+        set_limited_text(Estock, format_fixed(r.stock, dec), number_field_limit);
+        CBmaterial_obs->setChecked(r.observed);
+        set_limited_text(Ecr_pin, QString::number(r.cr_pin), cr_pin_limit);
+    }
+    finish_prepare();
+}
+
+void TFmaterial_edit::finish_prepare() {
+    recompute_gross();
+    Emem_id->setFocus();
+}
+
+void TFmaterial_edit::recompute_gross() {
+    const long long rate = vat_percent(CBvat->currentText());
+    if (Eprice_net->text().isEmpty())
+        set_limited_text(Eprice_net, QStringLiteral("0.00"), number_field_limit);
+    const auto net = to_number(Eprice_net->text());
+    if (!net) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FNEW_MAT_PRICE_NOT_NUMERIC"));
+        Eprice_net->setFocus();
+        return;
+    }
+    Eprice_gross->setText(gross_price_text(*net, rate));
+}
+
+void TFmaterial_edit::on_price_net_left() {
+    const QString text = Eprice_net->text();
+    if (text.isEmpty())
+        return;
+    if (auto net = to_number(text))
+        set_limited_text(Eprice_net, format_fixed(*net, 2), number_field_limit);
+}
+
+void TFmaterial_edit::on_help() {
+    ctx_.dialogs->information(ctx_.msg(u"M_FNEW_MAT_STOCK_MIN_HELP1") + u'\r' +
+                              ctx_.msg(u"M_FNEW_MAT_STOCK_MIN_HELP2"));
+}
+
+void TFmaterial_edit::on_ok() {
+    auto fail = [this](const QString& text, QLineEdit* field) {
+        ctx_.dialogs->error(text);
+        field->setFocus();
+    };
+    if (server_unreachable && server_unreachable()) {
+        ctx_.dialogs->error(server_message);
+        return;
+    }
+    if (Emem_id->text().isEmpty())
+        return fail(ctx_.msg(u"M_FNEW_MAT_CODE_CANT_BE_EMPTY"), Emem_id);
+    if (Emem_name->text().isEmpty())
+        return fail(ctx_.msg(u"M_FNEW_MAT_NAME_CANT_BE_EMPTY"), Emem_name);
+    const int dec = ctx_.settings.Ilosc_miejsc_dziesietnych;
+    if (Enorm->text().isEmpty())
+        set_limited_text(Enorm, format_fixed(0, dec), number_field_limit);
+    if (Estock->text().isEmpty())
+        set_limited_text(Estock, format_fixed(0, dec), number_field_limit);
+    const auto norm = to_number(Enorm->text());
+    if (!norm)
+        return fail(ctx_.msg(u"M_FNEW_MAT_STOCK_MIN_NOT_NUMERIC"), Enorm);
+    const auto stock = to_number(Estock->text());
+    if (!stock)
+        return fail(ctx_.msg(u"M_FNEW_MAT_STOCK_NOT_NUMERIC"), Estock);
+    const auto net = to_number(Eprice_net->text());
+    if (!net)
+        return fail(ctx_.msg(u"M_FNEW_MAT_PRICE_NOT_NUMERIC"), Eprice_net);
+    const auto pin = to_integer(Ecr_pin->text());
+    if (!pin)
+        return fail(QStringLiteral(u"Kod dla czytnika kart musi być liczbą."), Ecr_pin);
+    if (*pin <= 0)
+        return fail(QStringLiteral(u"Kod dla czytnika kart musi być większy od 0 (kod 0 jest zarezerwowany "
+                                   u"dla pustego pojazdu)."),
+                    Ecr_pin);
+    set_limited_text(Eprice_net, format_fixed(*net, 2), number_field_limit);
+    set_limited_text(Enorm, format_fixed(*norm, dec), number_field_limit);
+    set_limited_text(Estock, format_fixed(*stock, dec), number_field_limit);
+    // The gross price shown is the one stored, computed from what is stored as net.
+    Eprice_gross->setText(gross_price_text(*net, vat_percent(CBvat->currentText())));
+    accept();
+}
+
+m_record TFmaterial_edit::record() const {
+    m_record r;
+    r.code = Emem_id->text().left(m_record::code_cap);
+    r.name = Emem_name->text().left(m_record::name_cap);
+    r.price_net = to_number(Eprice_net->text()).value_or(0);
+    r.vat = CBvat->currentText();
+    r.price_gross = to_number(Eprice_gross->text()).value_or(0);
+    r.norm = to_number(Enorm->text()).value_or(0);
+    r.stock = to_number(Estock->text()).value_or(0);
+    r.observed = CBmaterial_obs->isChecked();
+    r.cr_pin = qint32(to_integer(Ecr_pin->text()).value_or(0));
+    return r;
+}
+
+void TFmaterial_edit::keyPressEvent(QKeyEvent* event) {
+    if (is_enter_in_field(this, event)) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace tx
