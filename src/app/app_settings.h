@@ -4,9 +4,14 @@
 // written form, in the order the file is written.
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 namespace tx {
+
+namespace ui {
+class Dialogs;
+}
 
 struct AppSettings {
     int Numer_portu = 1;
@@ -96,6 +101,25 @@ struct AppSettings {
     QString format_mass_value(double mass) const;
     // The port number that means "off" for every role except scale 1.
     static constexpr int port_off = 17;
+
+    bool operator==(const AppSettings&) const = default;
 };
+
+// Reads konfig.ini over the values already in `settings` (normally the
+// defaults): every recognised line whose value passes its check replaces the
+// value, the last accepted line of a key wins, anything else is ignored
+// silently. The printer names are taken only when they are among
+// `installed_printers`. Returns false, changing nothing, when the file is
+// missing or unreadable.
+bool read_settings(AppSettings& settings, const QString& path, const QStringList& installed_printers);
+
+// Writes the whole file: every key in its fixed order, then "log" when the
+// serial file log is on. The new file replaces the old one in one step, so a
+// failure leaves the old file as it was; it shows the error box and returns
+// false.
+bool write_settings(const AppSettings& settings, const QString& path, ui::Dialogs& dialogs);
+
+// The text of the error box shown when konfig.ini cannot be written.
+QString settings_write_error_text(const QString& path);
 
 } // namespace tx

@@ -33,10 +33,13 @@ IniFile IniFile::parse(const QString& text) {
         QString line = trim_blanks(raw.endsWith(u'\r') ? raw.chopped(1) : raw);
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
+        // A section line runs to its last "]"; without one the line is not a
+        // section line and is read like any other line.
         if (line.startsWith(u'[')) {
-            qsizetype close = line.indexOf(u']');
-            section = trim_blanks(QStringView(line).mid(1, close < 0 ? -1 : close - 1));
-            continue;
+            if (const qsizetype close = line.lastIndexOf(u']'); close > 0) {
+                section = trim_blanks(QStringView(line).mid(1, close - 1));
+                continue;
+            }
         }
         qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)

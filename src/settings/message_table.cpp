@@ -6,15 +6,18 @@
 namespace tx {
 
 MessageTable::MessageTable() {
+    texts_.reserve(qsizetype(message_defaults().size()));
     for (const MessageDefault& m : message_defaults())
         texts_.insert(QString::fromUtf8(m.key), QString::fromUtf8(m.text));
 }
 
 void MessageTable::load(const QString& tr_m_path) {
+    // Each load starts from the Polish defaults, so a key removed from the file
+    // since the last load shows its default again.
     const IniFile ini = IniFile::load(tr_m_path);
     for (const MessageDefault& m : message_defaults()) {
         const QString key = QString::fromUtf8(m.key);
-        texts_[key] = ini.value(QString::fromUtf8(m.section), key, texts_.value(key));
+        texts_[key] = ini.value(QString::fromUtf8(m.section), key, QString::fromUtf8(m.text));
     }
 }
 
