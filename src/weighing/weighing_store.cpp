@@ -1,0 +1,437 @@
+#include "weighing/weighing_store.h"
+
+#include "app/app_context.h"
+#include "app/data_file.h"
+#include "app/text_util.h"
+#include "catalog/material_store.h"
+#include "catalog/vehicle_store.h"
+#include "weighing/weighing_files.h"
+
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+const QString server_error =
+    QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
+const QString site_append_error =
+    QStringLiteral("Brak połączenia z bazą pojazdów na placu! Proszę spróbować ponownie za chwilę!");
+const QString vehicles_error =
+    QStringLiteral("Brak połączenia z bazą pojazdów! Proszę spróbować ponownie za chwilę!");
+const QString tares_error =
+    QStringLiteral("Brak połączenia z bazą tar pojazdów! Proszę spróbować ponownie za chwilę!");
+const QString multi_name = QStringLiteral("<ważenie wielokrotne>");
+
+bool blank(const QString& s) {
+    return remove_spaces(s).isEmpty();
+}
+
+std::optional<double> number(const QString& s) {
+    return to_number(to_local_decimal(remove_spaces(s)));
+}
+
+// Money and totals: an empty field (or one that is not a number) is "none".
+double money_or_none(const QString& s) {
+    return number(s).value_or(-1);
+}
+
+double value_or_zero(double v) {
+    return v == -1 ? 0.0 : v;
+}
+
+// Drops exactly one line equal to `line` (undoing an append that the next
+// step could not complete).
+bool drop_line_once(const QString& path, const QString& line) {
+    bool dropped = false;
+    return rewrite_lines(path, [&](const QString& l) -> QStringList {
+        if (!dropped && l == line) {
+            dropped = true;
+            return {};
+        }
+        return {l};
+    });
+}
+
+} // namespace
+
+RequiredFieldError check_required_fields(const AppContext& ctx, int mode, const DocumentFields& f) {
+    const AppSettings& s = ctx.settings;
+    const bool full = mode == mode_final || mode == mode_edit_finished;
+    const bool name_only = mode == mode_single || mode == mode_intermediate;
+    if (!full && !name_only)
+        return {};
+    if (s.Blad_gdy_brak_nrrej && f.registry.isEmpty()) {
+        // The intermediate weighing's text is not translated.
+        const QString text = mode == mode_intermediate
+                                 ? QStringLiteral("Numer rejestracyjny nie może być pusty!")
+                                 : ctx.msg(u"M_FWEIGHT_REG_NUM_CANT_BE_EMPTY");
+        return {DocField::registry, text};
+    }
+    if (s.Blad_gdy_brak_material && !(mode == mode_final && f.table_layout)) {
+        if (full && f.material_code.isEmpty())
+            return {DocField::material_code, ctx.msg(u"M_FWEIGHT_MAT_CODE_CANT_BE_EMPTY")};
+        if (f.material_name.isEmpty())
+            return {DocField::material_name, ctx.msg(u"M_FWEIGHT_MAT_NAME_CANT_BE_EMPTY")};
+    }
+    if (s.Blad_gdy_brak_klient) {
+        if (full && f.client_code.isEmpty())
+            return {DocField::client_code, ctx.msg(u"M_FWEIGHT_CLI_CODE_CANT_BE_EMPTY")};
+        if (f.client_name.isEmpty())
+            return {DocField::client_name, ctx.msg(u"M_FWEIGHT_CLI_NAME_CANT_BE_EMPTY")};
+    }
+    return {};
+}
+
+int document_kind(const AppContext& ctx, int mode, const DocumentFields& f, bool single) {
+    if (mode == mode_initial || mode == mode_edit_site)
+        return kind_on_site;
+    if (mode == mode_single)
+        return single_weighing_kind(ctx.settings.Rodzaj_wazenia_pojedynczego, f.weight_type_index);
+    Direction d = Direction::none;
+    if (f.direction == ctx.msg(u"M_FWEIGHT_UNLOADING"))
+        d = Direction::receipt;
+    else if (f.direction == ctx.msg(u"M_FWEIGHT_LOADING"))
+        d = Direction::issue;
+    return kind_of_direction(d, single);
+}
+
+PrintChoice print_choice(const AppSettings& s, int mode, int kind) {
+    auto shown = [&](int value) {
+        if (mode == mode_single)
+            return value != 3;
+        if (mode != mode_final)
+            return false;
+        return value == 0 || (value == 1 && kind == kind_receipt) || (value == 2 && kind == kind_issue);
+    };
+    return {shown(s.Drukowanie_dok_wazenia), shown(s.Drukowanie_dok_wazenia_norvel)};
+}
+
+w_record multi_part_summary(const w_record& last_part, const QList<w_record>& parts) {
+    w_record s = last_part;
+    if (!parts.isEmpty()) {
+        s.time_in = parts.front().time_in;
+        s.weight_in = parts.front().weight_in;
+    }
+    s.material_code.clear();
+    s.material_name = multi_name;
+    s.price_net = 0;
+    s.vat = QStringLiteral("0");
+    s.price_gross = 0;
+    s.total_price_net = s.total_vat = s.total_price_gross = s.weight_dirty = 0;
+    for (const w_record& p : parts) {
+        s.total_price_net += value_or_zero(p.total_price_net);
+        s.total_vat += value_or_zero(p.total_vat);
+        s.total_price_gross += value_or_zero(p.total_price_gross);
+        s.weight_dirty += value_or_zero(p.weight_dirty);
+    }
+    s.weight_net = std::abs(s.weight_in - s.weight_out) - s.weight_dirty;
+    return s;
+}
+
+QList<w_record> material_split_parts(const w_record& rec, const MaterialTable& table) {
+    QList<w_record> parts;
+    double running = rec.weight_in;
+    for (const MaterialRow& row : table.rows()) {
+        w_record p = rec;
+        p.material_code = row.code;
+        p.material_name = row.name;
+        p.weight_in = running;
+        running += rec.kind == kind_receipt ? -row.mass : row.mass;
+        p.weight_out = running;
+        p.weight_dirty = 0;
+        p.weight_net = std::abs(p.weight_in - p.weight_out);
+        p.total_price_net = row.total_net;
+        p.total_vat = row.total_vat;
+        p.total_price_gross = row.total_gross;
+        p.price_net = row.priced ? row.price_net : -1;
+        p.vat = row.vat;
+        p.price_gross = row.priced ? row.price_gross : -1;
+        cut_to_capacity(p);
+        parts.append(p);
+    }
+    return parts;
+}
+
+StoreHooks default_store_hooks(AppContext& ctx) {
+    StoreHooks h;
+    h.change_stock = [&ctx](const QString& name, double mass) { change_stock(ctx, name, mass); };
+    h.find_material = [&ctx](const QString& code, const QString& name) {
+        return find_material(ctx.data.material, code, name);
+    };
+    h.remember_vehicle = [&ctx](const vehicle_record& v) { return remember_vehicle(ctx.data.pojazdy, v); };
+    h.remember_trailer_pair = [&ctx](const QString& r1, const QString& r2) {
+        return remember_trailer_pair(ctx.data.pojazdy_tara, r1, r2);
+    };
+    h.first_vat = [&ctx] { return load_vat_rates(ctx.data.vat).rates.value(0); };
+    return h;
+}
+
+WeighingStore::WeighingStore(AppContext& ctx, WeighingContext& wctx, StoreHooks hooks)
+    : ctx_(ctx), wctx_(wctx), hooks_(std::move(hooks)) {}
+
+void WeighingStore::begin(std::optional<w_record> original) {
+    original_ = std::move(original);
+    written_ = false;
+    record_ = w_record{};
+    parts_.clear();
+}
+
+w_record WeighingStore::assemble(const DocumentFields& f) const {
+    const int mode = wctx_.weighing_mode;
+    w_record r;
+    r.weight_doc = f.weight_doc;
+    r.time_in = parse_record_time(f.time_in).value_or(QDateTime());
+    if (mode == mode_single)
+        r.time_out = r.time_in;
+    else if (mode == mode_final || mode == mode_intermediate || mode == mode_edit_finished)
+        r.time_out = parse_record_time(f.time_out).value_or(QDateTime());
+    r.weight_in = number(f.weight_in).value_or(0);
+    if (f.weight_out.trimmed() == QStringLiteral("-")) {
+        r.weight_out = 0;
+        r.weight_net = r.weight_in;
+    } else {
+        r.weight_out = number(f.weight_out).value_or(0);
+        r.weight_net = number(f.weight_net).value_or(0);
+    }
+    r.registry = f.registry;
+    r.registry2 = f.registry2;
+    r.driver = f.driver;
+    r.client_code = f.client_code;
+    r.client_shortname = f.client_shortname;
+    r.client_name = f.client_name;
+    r.client_address = f.client_address;
+    r.client_nip = f.client_nip;
+    r.client_regon = f.client_regon;
+    r.material_code = f.material_code;
+    r.material_name = f.material_name;
+    r.transport_name = f.transport_name;
+    r.transport_address = f.transport_address;
+    r.transport_nip = f.transport_nip;
+    r.transport_regon = f.transport_regon;
+    r.info = f.info;
+    r.city = f.city;
+    r.box_name = f.box_name;
+    r.operator_name = f.operator_name;
+    r.vat = f.vat;
+    r.update_info = f.update_info;
+    r.price_net = money_or_none(f.price_net);
+    r.price_gross = money_or_none(f.price_gross);
+    r.total_price_net = money_or_none(f.total_price_net);
+    r.total_vat = money_or_none(f.total_vat);
+    r.total_price_gross = money_or_none(f.total_price_gross);
+    r.weight_dirty = blank(f.weight_dirty) ? 0 : number(f.weight_dirty).value_or(0);
+    const bool single = mode == mode_single || (mode == mode_edit_finished && r.time_in == r.time_out);
+    r.kind = document_kind(ctx_, mode, f, single);
+    cut_to_capacity(r);
+    return r;
+}
+
+WeighingStore::Result WeighingStore::refuse(const QString& text, DocField focus) {
+    ctx_.dialogs->error(text);
+    return {Outcome::refused, focus};
+}
+
+void WeighingStore::book(const QString& material_name, double mass) {
+    if (blank(material_name) || mass == 0 || !hooks_.change_stock)
+        return;
+    hooks_.change_stock(material_name, mass);
+}
+
+WeighingStore::Result WeighingStore::store(const DocumentFields& f, const MaterialTable& table) {
+    if (hooks_.server_warning_shown && hooks_.server_warning_shown())
+        return refuse(server_error);
+    if (written_)
+        return update_catalogue(f);
+    switch (wctx_.weighing_mode) {
+    case mode_initial:
+        return store_initial(f);
+    case mode_final:
+        return store_final(f, table);
+    case mode_edit_site:
+        return store_edit_site(f);
+    case mode_single:
+        return store_single(f);
+    case mode_intermediate:
+        return store_intermediate(f);
+    case mode_edit_finished:
+        return store_edit_finished(f);
+    default:
+        return {Outcome::refused, DocField::none};
+    }
+}
+
+WeighingStore::Result WeighingStore::store_initial(const DocumentFields& f) {
+    record_ = assemble(f);
+    if (!append_w_record(record_, ctx_.data.plac, ctx_.settings.Ilosc_miejsc_dziesietnych))
+        return refuse(site_append_error);
+    written_ = true;
+    return update_catalogue(f);
+}
+
+WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const MaterialTable& table) {
+    const int decimals = ctx_.settings.Ilosc_miejsc_dziesietnych;
+    if (f.table_layout) {
+        if (deduction_value(f.weight_dirty).value_or(0) != 0)
+            return refuse(QStringLiteral(
+                "Przy wyborze wielu materiałów nie można wprowadzać masy opakowania/zanieczyszczeń!"));
+        if (mass_text(number(f.weight_net).value_or(0), decimals) != mass_text(table.sum_mass(), decimals))
+            return refuse(QStringLiteral("Brakująca masa jest różna od zera! Popraw tabelę materiałów"));
+    }
+    if (const auto missing = check_required_fields(ctx_, mode_final, f); missing.field != DocField::none)
+        return refuse(missing.text, missing.field);
+
+    const w_record rec = assemble(f);
+    QList<w_record> earlier;
+    read_parts(ctx_.data.plac, rec.weight_doc, rec.registry, &earlier, nullptr);
+
+    // This weighing's own share: the last leg, or its material split.
+    QList<w_record> own = f.table_layout ? material_split_parts(rec, table) : QList<w_record>{rec};
+    w_record to_store = rec;
+    QList<w_record> parts;
+    if (!earlier.isEmpty() || f.table_layout) {
+        parts = earlier + own;
+        to_store = multi_part_summary(rec, parts);
+    }
+
+    const PrintChoice choice = print_choice(ctx_.settings, mode_final, to_store.kind);
+    if (hooks_.print && (choice.a4 || choice.ticket) && !hooks_.print(to_store, parts, choice))
+        return {Outcome::refused, DocField::none};
+
+    const QString month = month_file_name(ctx_.data, to_store.time_out.date());
+    if (!append_w_record(to_store, month, decimals))
+        return refuse(write_error_text());
+    if (!parts.isEmpty()) {
+        QStringList lines;
+        for (const w_record& p : parts)
+            lines << format_w_record(p, decimals);
+        if (!append_lines(part_file_name(month), lines)) {
+            // Without its parts the summary would be a weighing nobody can
+            // take apart; take it back so the vehicle stays on site intact.
+            (void)drop_line_once(month, format_w_record(to_store, decimals));
+            return refuse(write_error_text());
+        }
+    }
+    written_ = true;
+    record_ = to_store;
+    parts_ = parts;
+    // Earlier parts were booked at their intermediate weighings.
+    for (const w_record& p : own)
+        book(p.material_name, booked_stock_delta(p));
+    return update_catalogue(f);
+}
+
+WeighingStore::Result WeighingStore::store_edit_site(const DocumentFields& f) {
+    record_ = assemble(f);
+    if (!replace_lines_by_two_fields(ctx_.data.plac, wctx_.site_row.weight_doc, 1,
+                                     format_w_record(record_, ctx_.settings), 7, f.time_in))
+        return refuse(write_error_text());
+    written_ = true;
+    return update_catalogue(f);
+}
+
+WeighingStore::Result WeighingStore::store_single(const DocumentFields& f) {
+    if (const auto missing = check_required_fields(ctx_, mode_single, f); missing.field != DocField::none)
+        return refuse(missing.text, missing.field);
+    const w_record rec = assemble(f);
+    const PrintChoice choice = print_choice(ctx_.settings, mode_single, rec.kind);
+    if (hooks_.print && (choice.a4 || choice.ticket) && !hooks_.print(rec, {}, choice))
+        return {Outcome::refused, DocField::none};
+    if (!append_w_record(rec, month_file_name(ctx_.data, rec.time_out.date()),
+                         ctx_.settings.Ilosc_miejsc_dziesietnych))
+        return refuse(write_error_text());
+    written_ = true;
+    record_ = rec;
+    book(rec.material_name, booked_stock_delta(rec));
+    return update_catalogue(f);
+}
+
+WeighingStore::Result WeighingStore::store_intermediate(const DocumentFields& f) {
+    if (const auto missing = check_required_fields(ctx_, mode_intermediate, f);
+        missing.field != DocField::none)
+        return refuse(missing.text, missing.field);
+    const w_record part = assemble(f);
+    const QString part_line = format_w_record(part, ctx_.settings);
+    if (!append_line(ctx_.data.plac_p, part_line))
+        return refuse(write_error_text());
+
+    w_record restart = part;
+    restart.time_in = part.time_out;
+    restart.time_out = QDateTime();
+    restart.weight_in = part.weight_out;
+    restart.weight_out = 0;
+    restart.weight_net = part.weight_out;
+    restart.material_code.clear();
+    restart.material_name.clear();
+    restart.price_net = -1;
+    restart.vat = hooks_.first_vat ? hooks_.first_vat() : QString();
+    restart.price_gross = -1;
+    restart.total_price_net = restart.total_vat = restart.total_price_gross = 0;
+    restart.weight_dirty = 0;
+    if (!replace_lines_by_two_fields(ctx_.data.plac, wctx_.site_row.weight_doc, 1,
+                                     format_w_record(restart, ctx_.settings), 7, f.time_in)) {
+        // The on-site line still holds the whole visit: the part must go, or
+        // the final weighing would count it twice.
+        (void)drop_line_once(ctx_.data.plac_p, part_line);
+        return refuse(write_error_text());
+    }
+    written_ = true;
+    record_ = restart;
+    parts_ = {part};
+    book(part.material_name, booked_stock_delta(part));
+    return update_catalogue(f);
+}
+
+WeighingStore::Result WeighingStore::store_edit_finished(const DocumentFields& f) {
+    if (const auto missing = check_required_fields(ctx_, mode_edit_finished, f);
+        missing.field != DocField::none)
+        return refuse(missing.text, missing.field);
+    const w_record rec = assemble(f);
+    const SelWRecord& sel = wctx_.sel_w_record;
+    const QString month = month_file_of_time_text(ctx_.data, sel.time_out);
+    if (!replace_lines_by_two_fields(month, sel.weight_doc, 1, format_w_record(rec, ctx_.settings), 7,
+                                     sel.time_in))
+        return refuse(write_error_text());
+    written_ = true;
+    record_ = rec;
+    // Correct the stock by the difference between what the old and the new
+    // record book, so deleting the weighing later reverses it exactly.
+    const double now_booked = booked_stock_delta(rec);
+    if (original_) {
+        const double was_booked = booked_stock_delta(*original_);
+        if (original_->material_name == rec.material_name) {
+            book(rec.material_name, now_booked - was_booked);
+        } else {
+            book(original_->material_name, -was_booked);
+            book(rec.material_name, now_booked);
+        }
+    }
+    return {Outcome::stored, DocField::none};
+}
+
+WeighingStore::Result WeighingStore::update_catalogue(const DocumentFields& f) {
+    if (!f.registry.isEmpty() &&
+        (!f.driver.isEmpty() || !f.client_name.isEmpty() || !f.client_address.isEmpty())) {
+        vehicle_record v;
+        v.registry = f.registry;
+        v.driver = f.driver;
+        v.client_name = f.client_name;
+        v.client_address = f.client_address;
+        v.client_code = f.client_code;
+        v.client_nip = f.client_nip;
+        v.client_shortname = f.client_shortname;
+        v.client_regon = f.client_regon;
+        if (hooks_.remember_vehicle && !hooks_.remember_vehicle(v)) {
+            ctx_.dialogs->error(vehicles_error);
+            return {Outcome::catalogue_failed, DocField::none};
+        }
+    }
+    if (!f.registry.isEmpty() && !f.registry2.isEmpty() && hooks_.remember_trailer_pair &&
+        !hooks_.remember_trailer_pair(f.registry, f.registry2)) {
+        ctx_.dialogs->error(tares_error);
+        return {Outcome::catalogue_failed, DocField::none};
+    }
+    return {Outcome::stored, DocField::none};
+}
+
+} // namespace tx
