@@ -307,6 +307,11 @@ TEST(OperatorWindow, ModesShowTheirOwnButtons) {
     QTest::keyClick(login.findChild<QTreeWidget*>("LVuser"), Qt::Key_Delete);
     EXPECT_TRUE(w.dialogs.shown.empty());
     EXPECT_EQ(reload(w).size(), 2u);
+
+    // Showing the window selects the first row again.
+    login.show();
+    EXPECT_EQ(login.selected_row(), 0);
+    login.hide();
 }
 
 TEST(Login, ByHandAsksThePasswordUntilItIsRight) {
