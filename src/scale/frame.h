@@ -1,0 +1,82 @@
+#pragma once
+// Indicator protocol 10: frames cut at STX, the mass in the first six
+// characters. Pure functions and the frame assembler; no ports, no widgets.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace tx {
+
+inline constexpr char stx = 0x02;
+inline constexpr int indicator_protocol = 10;
+// The display text while the indicator sends nothing.
+inline const QString no_signal_text = QStringLiteral("- - - - -");
+
+// The display text of an indicator mass text: only "," "-" "." and digits are
+// kept; nothing left gives the empty text, a malformed number "err"; the number
+// is divided by 1000 when masses are shown in Mg, then written in fixed notation
+// with `decimals` decimals and "." as the point.
+QString format_mass(const QString& text, int decimals, bool mass_in_mg);
+
+// The characters 1 to 6 of a frame (fewer when it is shorter).
+inline QStringView mass_field(QStringView frame) {
+    return frame.left(6);
+}
+
+// What a non-empty frame puts on the display: the formatted mass field, or the
+// empty text when it holds no usable mass.
+QString frame_display_text(QStringView frame, int decimals, bool mass_in_mg);
+
+// The frame as one readable log line: line ends at its end dropped, other
+// control characters shown as <hex> so a frame never splits the log.
+QString printable_frame(QStringView frame);
+
+// Indicator bytes are ASCII; every byte maps to one character so noise cannot
+// fail a decode.
+inline QString frame_text(QByteArrayView bytes) {
+    return QString::fromLatin1(bytes);
+}
+
+// Cuts the byte stream at STX. The bytes after the last STX wait in the buffer
+// until the next STX completes the frame. A line that sends noise and never an
+// STX cannot grow the buffer past its capacity: the oldest bytes are dropped.
+class FrameAssembler {
+public:
+    static constexpr qsizetype default_capacity = 1024;
+    explicit FrameAssembler(qsizetype capacity = default_capacity) : capacity_(capacity) {}
+
+    // Calls on_frame(QByteArrayView frame) once per completed frame, in order.
+    template <class OnFrame> void feed(QByteArrayView bytes, OnFrame&& on_frame);
+
+    void clear() { buffer_.clear(); }
+    const QByteArray& buffer() const { return buffer_; }
+    qsizetype capacity() const { return capacity_; }
+
+private:
+    void keep_tail(QByteArrayView tail);
+
+    QByteArray buffer_;
+    qsizetype capacity_;
+};
+
+template <class OnFrame> void FrameAssembler::feed(QByteArrayView bytes, OnFrame&& on_frame) {
+    qsizetype start = 0;
+    for (qsizetype at = bytes.indexOf(stx); at >= 0; at = bytes.indexOf(stx, start)) {
+        QByteArrayView piece = bytes.sliced(start, at - start);
+        if (buffer_.isEmpty()) {
+            // The whole frame arrived in this chunk: no copy needed.
+            on_frame(piece.size() > capacity_ ? piece.last(capacity_) : piece);
+        } else {
+            keep_tail(piece);
+            QByteArray frame;
+            frame.swap(buffer_);
+            on_frame(QByteArrayView(frame));
+        }
+        start = at + 1;
+    }
+    if (start < bytes.size())
+        keep_tail(bytes.sliced(start));
+}
+
+} // namespace tx

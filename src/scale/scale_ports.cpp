@@ -1,0 +1,260 @@
+#include "scale/scale_ports.h"
+
+#include "app/app_context.h"
+#include "app/data_file.h"
+#include "app/text_util.h"
+#include "scale/port_rules.h"
+#include "scale/scale_reading.h"
+#include "weighing/auto_capture.h"
+
+namespace tx {
+
+ScalePorts::ScalePorts(AppContext& ctx, ScaleReading& reading, AutoCapture& capture, QObject* parent)
+    : QObject(parent), ctx_(ctx), reading_(reading), capture_(capture) {
+    for (auto& p : ports_)
+        p = ctx_.ports->create();
+    connect(&port(PortRole::Scale1), &ui::SerialPort::received, this,
+            [this](qint64 count) { receive_from_scale(1, count); });
+    connect(&port(PortRole::Scale2), &ui::SerialPort::received, this,
+            [this](qint64 count) { receive_from_scale(2, count); });
+    connect(&port(PortRole::CardReader), &ui::SerialPort::received, this, &ScalePorts::card_reader_received);
+
+    timer_.setParent(this);
+    timer_.setObjectName(QStringLiteral("TimerComPort"));
+    timer_.setInterval(query_interval_ms);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &ScalePorts::query_tick);
+
+    connect(&scale_log_, &TrafficLog::line_added, this,
+            [this](const QString& l) { emit log_line(ScaleLog, l); });
+    connect(&scale_log_, &TrafficLog::cleared, this, [this] { emit log_cleared(ScaleLog); });
+    connect(&card_log_, &TrafficLog::line_added, this,
+            [this](const QString& l) { emit log_line(CardLog, l); });
+    connect(&card_log_, &TrafficLog::cleared, this, [this] { emit log_cleared(CardLog); });
+}
+
+ScalePorts::~ScalePorts() {
+    timer_.stop();
+    close_all_ports();
+}
+
+bool ScalePorts::is_connected(PortRole role) const {
+    return port(role).is_open();
+}
+
+int ScalePorts::panel_of(PortRole role) {
+    switch (role) {
+    case PortRole::Scale1:
+        return panel_scale1;
+    case PortRole::Scale2:
+        return panel_scale2;
+    case PortRole::Printer:
+        return panel_printer;
+    case PortRole::CardReader:
+        return panel_card_reader;
+    case PortRole::Display:
+        break;
+    }
+    return -1;
+}
+
+// --- opening and closing ---------------------------------------------------------
+
+bool ScalePorts::open_device_port(PortRole role, int number, int baud) {
+    const QString name = com_name(number);
+    const int code = baud_from_text(QString::number(baud));
+    ui::SerialPort& p = port(role);
+    p.close();
+    const bool ok = p.open(name, baud) && p.is_open();
+    const int panel = panel_of(role);
+    if (ok) {
+        if (panel >= 0)
+            emit panel_text(panel, name + QStringLiteral(", ") + baud_to_text(code) + QStringLiteral("bps"));
+        assembler_.clear();
+        emit frame_buffers_reset();
+    } else if (panel >= 0) {
+        emit panel_text(panel, ctx_.msg(u"M_FMAIN_NO_COM_CONNECTION") + QStringLiteral(" (") + name +
+                                   QStringLiteral(", ") + QString::number(baud) + QStringLiteral("bps)"));
+    }
+    return ok;
+}
+
+void ScalePorts::open_all_ports() {
+    const AppSettings& s = ctx_.settings;
+    open_device_port(PortRole::Scale1, s.Numer_portu, s.Predkosc_transmisji);
+    if (s.Numer_portu2 != port_switched_off)
+        open_device_port(PortRole::Scale2, s.Numer_portu2, s.Predkosc_transmisji2);
+    else
+        emit panel_text(panel_scale2, ctx_.msg(u"M_FMAIN_NONE_WEIGHT2"));
+    if (s.Numer_portu_drukarki != port_switched_off)
+        open_device_port(PortRole::Printer, s.Numer_portu_drukarki, s.Predkosc_transmisji_drukarki);
+    else
+        emit panel_text(panel_printer, ctx_.msg(u"M_FMAIN_NONE_THERMAL_PRINTER"));
+    if (s.Numer_portu_czytnika_kart != port_switched_off)
+        open_device_port(PortRole::CardReader, s.Numer_portu_czytnika_kart,
+                         s.Predkosc_transmisji_czytnika_kart);
+    if (s.Numer_portu_wyswietlacz != port_switched_off)
+        open_device_port(PortRole::Display, s.Numer_portu_wyswietlacz, s.Predkosc_transmisji_wyswietlacz);
+
+    // Scale 2 switched off in the settings: only scale 1 can be read.
+    if (!second_scale_configured() && selected_scale_ != 1)
+        select_scale(1);
+    emit scale_selector_visible(second_scale_configured());
+}
+
+void ScalePorts::close_all_ports() {
+    for (auto& p : ports_)
+        if (p->is_open())
+            p->close();
+}
+
+bool ScalePorts::second_scale_configured() const {
+    return ctx_.settings.Numer_portu2 != port_switched_off;
+}
+
+// --- frames -----------------------------------------------------------------------
+
+void ScalePorts::receive_from_scale(int scale, qint64 count) {
+    if (count <= 0)
+        return;
+    ui::SerialPort& p = port(scale == 1 ? PortRole::Scale1 : PortRole::Scale2);
+    // The scale that is not selected is still drained: its bytes must neither
+    // pile up in the port nor appear as a stale mass when it is selected again.
+    const QByteArray bytes = p.read_all();
+    if (scale != selected_scale_ || bytes.isEmpty())
+        return;
+    assemble_frames(bytes);
+    if (scale == 1)
+        forward_to_display(bytes);
+}
+
+void ScalePorts::assemble_frames(QByteArrayView bytes) {
+    assembler_.feed(bytes, [this](QByteArrayView frame) { parse(frame_text(frame), Source::Device); });
+}
+
+void ScalePorts::parse_frame(const QString& frame) {
+    parse(frame, Source::Device);
+}
+
+void ScalePorts::parse(const QString& frame, Source source) {
+    query_.phase = 101;
+    query_.last_change = query_.ticks;
+    const QString logged = printable_frame(frame);
+    log_traffic(mark_received, logged);
+    if (ctx_.settings.log)
+        log_to_file(ctx_.data, ctx_.clock->now(), 0, logged);
+    if (capture_.captured_weight_in_use())
+        return;
+    if (frame.isEmpty())
+        return;
+    reading_.set_text(
+        frame_display_text(frame, ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.settings.Masa_w_Mg));
+    display_from_device_ = source == Source::Device;
+    capture_.feed_capture(reading_.text());
+}
+
+void ScalePorts::forward_to_display(const QByteArray& bytes) {
+    display_toggle_ = !display_toggle_;
+    ui::SerialPort& display = port(PortRole::Display);
+    if (display_toggle_ && display.is_open())
+        (void)display.write(bytes); // a lost repeat on the driver's display is harmless
+}
+
+// --- query cycle --------------------------------------------------------------------
+
+void ScalePorts::toggle_query_timer() {
+    if (timer_.isActive())
+        timer_.stop();
+    else
+        timer_.start();
+}
+
+void ScalePorts::query_tick() {
+    if (!port(PortRole::Scale1).is_open())
+        return;
+    ++query_.ticks;
+    const long long since = query_.ticks - query_.last_change;
+    if (query_.phase == 1 && since > answer_timeout_ticks) {
+        if (selected_scale_ == 1)
+            log_traffic(mark_fault, QStringLiteral("timeout"));
+        assembler_.clear();
+        query_.phase = 0;
+        // The time-out is a phase change: the next query waits the full delay.
+        query_.last_change = query_.ticks;
+        show_no_signal();
+        return;
+    }
+    if (query_.phase != 1 && since >= ctx_.settings.Czas_reakcji_opoznienie)
+        send_query(query_.next_kind);
+}
+
+void ScalePorts::send_query(int /*kind: protocol 10 asks nothing, every kind is the empty text*/) {
+    const QByteArray query;
+    const qint64 written = port(PortRole::Scale1).write(query);
+    if (written == query.size()) {
+        log_traffic(mark_sent, QString::fromLatin1(query));
+        query_.phase = 1;
+        query_.last_change = query_.ticks;
+        query_.next_kind = 1;
+    } else {
+        log_traffic(mark_fault, QStringLiteral("błąd wysyłania danych: ") + QString::fromLatin1(query));
+    }
+}
+
+void ScalePorts::show_no_signal() {
+    // A mass the operator picked, typed or simulated stays: only an indicator
+    // reading goes stale when the indicator falls silent.
+    if (capture_.captured_weight_in_use() || !display_from_device_)
+        return;
+    reading_.set_text(ctx_.settings.Wyswietl_0_gdy_brak_polaczenia
+                          ? format_fixed(0, ctx_.settings.Ilosc_miejsc_dziesietnych)
+                          : no_signal_text);
+}
+
+// --- scale selector -------------------------------------------------------------------
+
+void ScalePorts::select_scale(int scale) {
+    selected_scale_ = scale == 2 ? 2 : 1;
+    assembler_.clear();
+    emit selected_scale_changed(selected_scale_);
+}
+
+// --- manual inputs ---------------------------------------------------------------------
+
+void ScalePorts::show_simulated_mass() {
+    parse(comma_to_dot(format_fixed(simulated_mass_, ctx_.settings.Ilosc_miejsc_dziesietnych)),
+          Source::Device);
+}
+
+void ScalePorts::step_simulated_mass(double delta) {
+    simulated_mass_ += delta;
+    parse(comma_to_dot(format_fixed(simulated_mass_, ctx_.settings.Ilosc_miejsc_dziesietnych)),
+          Source::Manual);
+}
+
+void ScalePorts::parse_typed_frame(const QString& text) {
+    if (!text.isEmpty())
+        parse(text, Source::Manual);
+}
+
+// --- traffic logs -----------------------------------------------------------------------
+
+void ScalePorts::log_traffic(const QString& mark, const QString& text) {
+    scale_log_.add(ctx_.clock->now(), mark, text);
+}
+
+void ScalePorts::log_card_traffic(const QString& mark, const QString& text) {
+    card_log_.add(ctx_.clock->now(), mark, text);
+}
+
+void ScalePorts::save_logs() {
+    const QString file = ctx_.dialogs->save_file_name(QStringLiteral("Zapisz plik transmisji RS232"),
+                                                      ctx_.working_dir, QStringLiteral("rs232_log.txt"),
+                                                      QStringLiteral("Pliki tekstowe (*.txt)"));
+    if (file.isEmpty())
+        return;
+    if (!write_lines_atomic(file, saved_traffic_lines(scale_log_.lines(), card_log_.lines())))
+        ctx_.dialogs->error(write_error_text());
+}
+
+} // namespace tx

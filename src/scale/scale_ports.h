@@ -1,0 +1,136 @@
+#pragma once
+// The five serial port roles (two indicators, the remote display, the thermal
+// printer and the card reader), the query cycle of scale 1, the frame buffer,
+// the choice between the scales, the manual test inputs and the traffic logs.
+// No widgets: the main window shows what this class reports.
+
+#include "scale/frame.h"
+#include "scale/traffic_log.h"
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+namespace tx {
+
+struct AppContext;
+class AutoCapture;
+class ScaleReading;
+namespace ui {
+class SerialPort;
+}
+
+enum class PortRole { Scale1 = 0, Scale2, Printer, CardReader, Display };
+
+class ScalePorts : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int query_interval_ms = 9;
+    static constexpr int answer_timeout_ticks = 200;
+    // Status panels (below 10 `StatusBar`, from 10 `StatusBar2` at index - 10).
+    static constexpr int panel_scale1 = 1, panel_scale2 = 3, panel_printer = 5, panel_card_reader = 11;
+    // Which log a line belongs to.
+    enum Log { ScaleLog = 0, CardLog = 1 };
+
+    struct QueryState {
+        long long ticks = 0;
+        int phase = 0; // 0 idle, 1 query sent and waiting, 101 an answer arrived
+        long long last_change = 0;
+        int next_kind = 1; // 1 reading, 6 tare, 7 zero, 10 start
+    };
+
+    ScalePorts(AppContext& ctx, ScaleReading& reading, AutoCapture& capture, QObject* parent = nullptr);
+    ~ScalePorts() override;
+
+    AppContext& context() { return ctx_; }
+    ScaleReading& reading() { return reading_; }
+    ui::SerialPort& port(PortRole role) const { return *ports_[size_t(role)]; }
+    bool is_connected(PortRole role) const;
+
+    // --- opening and closing -------------------------------------------------
+    // Opens "COM" + number at the rate and reports in the role's status panel.
+    bool open_device_port(PortRole role, int number, int baud);
+    // Opens every role that is not switched off, in the order scale 1, scale 2,
+    // printer, card reader, display.
+    void open_all_ports();
+    void close_all_ports();
+    // Whether a second scale is configured (the scale selector is shown then).
+    bool second_scale_configured() const;
+
+    // --- frames ---------------------------------------------------------------
+    // Bytes received from the selected scale: cut into frames and parsed.
+    void assemble_frames(QByteArrayView bytes);
+    // One indicator frame: logged, then shown unless a captured mass is in use.
+    void parse_frame(const QString& frame);
+    const FrameAssembler& frame_buffer() const { return assembler_; }
+
+    // --- query cycle of scale 1 -----------------------------------------------
+    QTimer& query_timer() { return timer_; }
+    void start_query_timer() { timer_.start(); }
+    // "pauza": switches the query timer off and on.
+    void toggle_query_timer();
+    const QueryState& query_state() const { return query_; }
+    // The kind of the next query (tare 6, zero 7 from the weighing buttons, 10 from "start").
+    void set_next_query_kind(int kind) { query_.next_kind = kind; }
+    void query_tick();
+
+    // --- scale selector -------------------------------------------------------
+    int selected_scale() const { return selected_scale_; }
+    void select_scale(int scale);
+
+    // --- manual inputs --------------------------------------------------------
+    double simulated_mass() const { return simulated_mass_; }
+    // Shows the simulated mass as the start-up reading (the indicator may take over).
+    void show_simulated_mass();
+    // A simulation button: changes the simulated mass and shows it.
+    void step_simulated_mass(double delta);
+    // The typed test frame; an empty text does nothing.
+    void parse_typed_frame(const QString& text);
+
+    // --- traffic logs ---------------------------------------------------------
+    void log_traffic(const QString& mark, const QString& text);
+    void log_card_traffic(const QString& mark, const QString& text);
+    const TrafficLog& scale_log() const { return scale_log_; }
+    const TrafficLog& card_log() const { return card_log_; }
+    // Asks for a file name and writes both logs under their headings.
+    void save_logs();
+
+signals:
+    void panel_text(int panel_index, const QString& text);
+    void log_line(int log, const QString& line);
+    void log_cleared(int log);
+    void scale_selector_visible(bool visible);
+    void selected_scale_changed(int scale);
+    // The card reader port announced bytes; its reader takes them from port(CardReader).
+    void card_reader_received(qint64 count);
+    // A port was opened: every frame buffer (the card reader's too) starts empty.
+    void frame_buffers_reset();
+
+private:
+    enum class Source { Device, Manual };
+    void receive_from_scale(int scale, qint64 count);
+    void parse(const QString& frame, Source source);
+    void forward_to_display(const QByteArray& bytes);
+    void send_query(int kind);
+    void show_no_signal();
+    static int panel_of(PortRole role);
+
+    AppContext& ctx_;
+    ScaleReading& reading_;
+    AutoCapture& capture_;
+    std::array<std::unique_ptr<ui::SerialPort>, 5> ports_;
+    FrameAssembler assembler_;
+    QueryState query_;
+    QTimer timer_;
+    TrafficLog scale_log_;
+    TrafficLog card_log_;
+    int selected_scale_ = 1;
+    bool display_toggle_ = false;
+    double simulated_mass_ = 0;
+    // The display holds what the indicator sent (or the start-up reading), not
+    // a mass the operator typed or simulated: only then may silence replace it.
+    bool display_from_device_ = true;
+};
+
+} // namespace tx

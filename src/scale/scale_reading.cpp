@@ -1,0 +1,39 @@
+#include "scale/scale_reading.h"
+
+#include "app/app_settings.h"
+#include "app/text_util.h"
+#include "scale/frame.h"
+
+namespace tx {
+
+ScaleReading::ScaleReading(QObject* parent) : QObject(parent) {}
+
+bool ScaleReading::usable() const {
+    return !text_.isEmpty() && text_ != no_signal_text;
+}
+
+std::optional<double> ScaleReading::mass() const {
+    if (!usable())
+        return std::nullopt;
+    return to_number(to_local_decimal(text_));
+}
+
+void ScaleReading::set_text(const QString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    emit changed();
+}
+
+void ScaleReading::set_unit(const QString& unit) {
+    if (unit == unit_)
+        return;
+    unit_ = unit;
+    emit changed();
+}
+
+QString ScaleReading::unit_for(const AppSettings& settings) {
+    return settings.Masa_w_Mg ? QStringLiteral("Mg") : settings.Jednostka;
+}
+
+} // namespace tx

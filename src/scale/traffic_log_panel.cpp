@@ -1,0 +1,84 @@
+#include "scale/traffic_log_panel.h"
+
+#include "scale/scale_ports.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tx {
+
+namespace {
+QPlainTextEdit* memo(QWidget* parent, const char* name) {
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setReadOnly(true);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    m->setFont(f);
+    return m;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+} // namespace
+
+TrafficLogPanel::TrafficLogPanel(ScalePorts& ports, QWidget* parent) : QWidget(parent), ports_(ports) {
+    setObjectName(QStringLiteral("Pa_rs_log"));
+    Mlog = memo(this, "Mlog");
+    Mcr_log = memo(this, "Mcr_log");
+    Ers_input = new QLineEdit(this);
+    Ers_input->setObjectName(QStringLiteral("Ers_input"));
+    auto* Brs_input = button(this, "Brs_input", QStringLiteral("Symul.RS"));
+    auto* Brs_pause = button(this, "Brs_pause", QStringLiteral("pauza"));
+    auto* Binit = button(this, "Binit", QStringLiteral("start"));
+    auto* SBsave_comport = new QToolButton(this);
+    SBsave_comport->setObjectName(QStringLiteral("SBsave_comport"));
+    SBsave_comport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(SBsave_comport);
+    tools->addWidget(Ers_input, 1);
+    tools->addWidget(Brs_input);
+    tools->addWidget(Brs_pause);
+    tools->addWidget(Binit);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(tools);
+    outer->addWidget(Mlog, 2);
+    outer->addWidget(Mcr_log, 1);
+
+    // Mirror the logs kept by ScalePorts (which applies the 2000-line rule).
+    for (const QString& l : ports.scale_log().lines())
+        Mlog->appendPlainText(l);
+    for (const QString& l : ports.card_log().lines())
+        Mcr_log->appendPlainText(l);
+    connect(&ports, &ScalePorts::log_line, this, [this](int log, const QString& line) {
+        (log == ScalePorts::CardLog ? Mcr_log : Mlog)->appendPlainText(line);
+    });
+    connect(&ports, &ScalePorts::log_cleared, this,
+            [this](int log) { (log == ScalePorts::CardLog ? Mcr_log : Mlog)->clear(); });
+
+    connect(Brs_input, &QPushButton::clicked, this, &TrafficLogPanel::Brs_inputClick);
+    connect(Ers_input, &QLineEdit::returnPressed, this, &TrafficLogPanel::Brs_inputClick);
+    connect(Brs_pause, &QPushButton::clicked, this, [this] { ports_.toggle_query_timer(); });
+    connect(Binit, &QPushButton::clicked, this, [this] { ports_.set_next_query_kind(10); });
+    connect(SBsave_comport, &QToolButton::clicked, this, [this] { ports_.save_logs(); });
+
+    // Shown only while the settings dialog's technical switch is on (off at start).
+    hide();
+}
+
+void TrafficLogPanel::Brs_inputClick() {
+    ports_.parse_typed_frame(Ers_input->text());
+}
+
+} // namespace tx

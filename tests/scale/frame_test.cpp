@@ -1,0 +1,119 @@
+#include "app/text_util.h"
+#include "scale/frame.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace tx;
+
+namespace {
+struct MassCase {
+    const char* text;
+    int decimals;
+    bool in_mg;
+    const char* shown;
+};
+} // namespace
+
+TEST(FormatMass, KeepsDigitsSignAndSeparatorsThenFormats) {
+    set_decimal_separator(u'.');
+    const MassCase cases[] = {
+        {"045670", 0, false, "45670"}, {" -4580", 0, false, "-4580"}, {"+04580", 0, false, "4580"},
+        {"0045.6", 2, false, "45.60"}, {"0045,6", 2, false, "45.60"}, {"045670", 3, true, "45.670"},
+        {"ERROR7", 0, false, "7"},     {"OL----", 0, false, "err"},   {"12.3.4", 0, false, "err"},
+        {"-", 0, false, "err"},        {"kg", 0, false, ""},          {"", 2, false, ""},
+        {"100.5", 0, false, "101"},    {"-0", 1, false, "0.0"},       {"1e5", 0, false, "15"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format_mass(QString::fromLatin1(c.text), c.decimals, c.in_mg), QString::fromLatin1(c.shown))
+            << c.text;
+}
+
+TEST(FormatMass, ShowsPointWhateverTheSystemSeparator) {
+    set_decimal_separator(u',');
+    EXPECT_EQ(format_mass(QStringLiteral("0045.6"), 2, false), "45.60");
+    EXPECT_EQ(format_mass(QStringLiteral("0045,6"), 1, false), "45.6");
+    set_decimal_separator(u'.');
+}
+
+TEST(FrameDisplayText, UsesOnlyTheFirstSixCharactersAndEmptiesOnMalformed) {
+    set_decimal_separator(u'.');
+    EXPECT_EQ(frame_display_text(u"045670kg\r\n", 0, false), "45670");
+    EXPECT_EQ(frame_display_text(u"1234567890", 0, false), "123456");
+    EXPECT_EQ(frame_display_text(u"OL----  ST", 0, false), "");
+    EXPECT_EQ(frame_display_text(u"  ST  12", 0, false), "");
+}
+
+TEST(PrintableFrame, OneLinePerFrame) {
+    EXPECT_EQ(printable_frame(u"045670kg\r\n"), "045670kg");
+    EXPECT_EQ(printable_frame(QStringView(u"a\rb\x03")), "a<0D>b<03>");
+    EXPECT_EQ(printable_frame(u"żwir"), "żwir");
+}
+
+namespace {
+std::vector<QByteArray> feed(FrameAssembler& a, const QByteArray& bytes) {
+    std::vector<QByteArray> frames;
+    a.feed(bytes, [&](QByteArrayView f) { frames.push_back(f.toByteArray()); });
+    return frames;
+}
+} // namespace
+
+TEST(FrameAssembler, CutsAtStxAcrossChunks) {
+    FrameAssembler a;
+    // Bytes before the first STX form the first (partial) frame.
+    auto f = feed(a, "70kg\r\n\x02"
+                     "045670kg\r\n\x02"
+                     "0456");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0], "70kg\r\n");
+    EXPECT_EQ(f[1], "045670kg\r\n");
+    EXPECT_EQ(a.buffer(), "0456");
+    f = feed(a, "80kg");
+    EXPECT_TRUE(f.empty());
+    f = feed(a, "\r\n\x02\x02");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0], "045680kg\r\n");
+    EXPECT_EQ(f[1], ""); // two STX in a row: an empty frame
+    EXPECT_TRUE(a.buffer().isEmpty());
+}
+
+TEST(FrameAssembler, NoiseWithoutStxKeepsOnlyTheNewestBytes) {
+    FrameAssembler a(64);
+    QByteArray noise(1000, 'x');
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(feed(a, noise).empty());
+    EXPECT_EQ(a.buffer().size(), 64);
+    // The oldest bytes go: a frame that finally ends holds the newest ones.
+    auto f = feed(a, QByteArray(60, 'y') + "045670\x02");
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0], QByteArray(58, 'y') + "045670");
+    // A single overlong frame inside one chunk is cut the same way.
+    f = feed(a, QByteArray(100, 'z') + "\x02");
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].size(), 64);
+}
+
+TEST(FrameAssembler, RandomBytesNeverBreakAssemblerOrParser) {
+    set_decimal_separator(u'.');
+    QRandomGenerator rng(12345);
+    FrameAssembler a(256);
+    qsizetype total_frame_bytes = 0, stx_count = 0, fed = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray chunk(int(rng.bounded(1, 300)), Qt::Uninitialized);
+        for (char& c : chunk)
+            c = char(rng.bounded(256));
+        stx_count += chunk.count(stx);
+        fed += chunk.size();
+        a.feed(chunk, [&](QByteArrayView frame) {
+            EXPECT_LE(frame.size(), 256);
+            EXPECT_EQ(frame.indexOf(stx), -1);
+            total_frame_bytes += frame.size();
+            const QString shown = frame_display_text(frame_text(frame), 2, round % 2 == 0);
+            EXPECT_TRUE(shown.isEmpty() || shown.contains(u'.')) << shown.toStdString();
+            (void)printable_frame(frame_text(frame));
+        });
+        EXPECT_LE(a.buffer().size(), 256);
+    }
+    // Without the cap every non-STX byte ends in a frame or the buffer.
+    EXPECT_LE(total_frame_bytes + a.buffer().size(), fed - stx_count);
+}

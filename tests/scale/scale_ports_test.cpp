@@ -1,0 +1,363 @@
+#include "app/data_file.h"
+#include "app/text_util.h"
+#include "scale/fake_serial_port.h"
+#include "scale/port_rules.h"
+#include "scale/scale_ports.h"
+#include "scale/scale_reading.h"
+#include "support/workspace.h"
+#include "weighing/auto_capture.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace tx;
+
+namespace {
+
+// A context with port doubles, a scale reading and a capture, and the ports
+// object under test; scale 1 on COM1 with 0 decimals and masses in kg.
+struct Rig {
+    test::Workspace w;
+    test::FakeSerialPortFactory factory;
+    ScaleReading reading;
+    AutoCapture capture;
+    std::unique_ptr<ScalePorts> ports;
+    std::map<int, QString> panels;
+
+    Rig() {
+        set_decimal_separator(u'.');
+        w.ctx.ports = &factory;
+        w.ctx.settings.Masa_w_Mg = false;
+        w.ctx.settings.Ilosc_miejsc_dziesietnych = 0;
+        ports = std::make_unique<ScalePorts>(w.ctx, reading, capture);
+        QObject::connect(ports.get(), &ScalePorts::panel_text,
+                         [this](int i, const QString& t) { panels[i] = t; });
+    }
+    test::FakeSerialPort& port(PortRole r) { return static_cast<test::FakeSerialPort&>(ports->port(r)); }
+    QStringList log() const { return ports->scale_log().lines(); }
+    // Log lines without their time.
+    QStringList log_tail() const {
+        QStringList r;
+        for (const QString& l : log())
+            r << l.mid(12);
+        return r;
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i)
+            ports->query_tick();
+    }
+};
+
+} // namespace
+
+TEST(ScalePorts, FramesFromScaleOneReachTheDisplayAndTheLog) {
+    Rig r;
+    r.ports->open_all_ports();
+    r.port(PortRole::Scale1)
+        .inject("\x02"
+                "045670kg\r\n\x02"
+                " -4580 ST\x02");
+    EXPECT_EQ(r.reading.text(), "-4580");
+    EXPECT_EQ(r.capture.last_fed(), "-4580");
+    EXPECT_EQ(r.log_tail(), (QStringList{" << ", " << 045670kg", " <<  -4580 ST"}));
+    EXPECT_EQ(r.log().first().left(12), "07-04-09.000");
+    EXPECT_EQ(r.ports->query_state().phase, 101);
+}
+
+TEST(ScalePorts, EmptyMalformedAndCapturedFrames) {
+    Rig r;
+    r.ports->open_all_ports();
+    auto& scale = r.port(PortRole::Scale1);
+    scale.inject("\x02"
+                 "045670\x02");
+    ASSERT_EQ(r.reading.text(), "45670");
+    scale.inject("\x02"); // empty frame: logged, display unchanged
+    EXPECT_EQ(r.reading.text(), "45670");
+    EXPECT_EQ(r.log().size(), 3);
+    scale.inject("OL----\x02"); // malformed: the display is emptied, not kept
+    EXPECT_EQ(r.reading.text(), "");
+    EXPECT_FALSE(r.reading.usable());
+
+    r.reading.set_text("18.000");
+    r.capture.set_captured_weight_in_use(true);
+    scale.inject("012345\x02");
+    EXPECT_EQ(r.reading.text(), "18.000");
+    EXPECT_TRUE(r.log().last().endsWith("012345"));
+}
+
+TEST(ScalePorts, FileLogWhenSwitchedOn) {
+    Rig r;
+    r.ports->parse_frame("000100");
+    EXPECT_FALSE(QFile::exists(r.w.ctx.data.log));
+    r.w.ctx.settings.log = true;
+    r.ports->parse_frame("000200kg\r\n");
+    r.ports->parse_frame("");
+    EXPECT_EQ(read_lines_or_empty(r.w.ctx.data.log),
+              (QStringList{"hh:mm;ss,sss;gprotocol;strdisp", "2024-03-05 07:040\t000200kg",
+                           "2024-03-05 07:040\t"}));
+}
+
+TEST(ScalePorts, OpeningReportsInThePanels) {
+    Rig r;
+    auto& s = r.w.ctx.settings;
+    s.Numer_portu = 3;
+    s.Predkosc_transmisji = 9600;
+    s.Numer_portu2 = 4;
+    s.Predkosc_transmisji2 = 19200;
+    s.Numer_portu_drukarki = port_switched_off;
+    s.Numer_portu_czytnika_kart = 6;
+    s.Numer_portu_wyswietlacz = 7;
+    r.factory.refused = {"COM4", "COM7"};
+    QSignalSpy selector(r.ports.get(), &ScalePorts::scale_selector_visible);
+    r.ports->open_all_ports();
+    EXPECT_EQ(r.panels[1], "COM3, 9600bps");
+    EXPECT_EQ(r.panels[3], "Brak połączenia! (COM4, 19200bps)");
+    EXPECT_EQ(r.panels[5], "<brak>");
+    EXPECT_EQ(r.panels[11], "COM6, 9600bps");
+    EXPECT_EQ(r.panels.size(), 4u); // the display has no panel, even when it fails
+    EXPECT_TRUE(r.ports->is_connected(PortRole::Scale1));
+    EXPECT_FALSE(r.ports->is_connected(PortRole::Scale2));
+    EXPECT_FALSE(r.ports->is_connected(PortRole::Printer));
+    EXPECT_FALSE(r.ports->is_connected(PortRole::Display));
+    ASSERT_EQ(selector.size(), 1);
+    EXPECT_TRUE(selector[0][0].toBool());
+
+    r.ports->close_all_ports();
+    EXPECT_FALSE(r.ports->is_connected(PortRole::Scale1));
+    EXPECT_FALSE(r.ports->is_connected(PortRole::CardReader));
+    s.Numer_portu2 = port_switched_off;
+    r.ports->open_all_ports();
+    EXPECT_EQ(r.panels[3], "<brak>");
+    EXPECT_FALSE(selector.last()[0].toBool());
+}
+
+TEST(ScalePorts, OpeningAPortEmptiesTheFrameBuffer) {
+    Rig r;
+    r.ports->open_all_ports();
+    r.port(PortRole::Scale1).inject("0456");
+    ASSERT_EQ(r.ports->frame_buffer().buffer(), "0456");
+    QSignalSpy reset(r.ports.get(), &ScalePorts::frame_buffers_reset);
+    r.ports->open_device_port(PortRole::Scale1, 1, 9600);
+    EXPECT_TRUE(r.ports->frame_buffer().buffer().isEmpty());
+    EXPECT_EQ(reset.size(), 1);
+}
+
+TEST(ScalePorts, EveryOtherChunkOfScaleOneGoesToTheRemoteDisplay) {
+    Rig r;
+    r.w.ctx.settings.Numer_portu_wyswietlacz = 5;
+    r.ports->open_all_ports();
+    auto& scale = r.port(PortRole::Scale1);
+    for (int i = 1; i <= 6; ++i)
+        scale.inject(QByteArray("\x02") + QByteArray::number(i));
+    EXPECT_EQ(r.port(PortRole::Display).writes, (std::vector<QByteArray>{"\x02"
+                                                                         "1",
+                                                                         "\x02"
+                                                                         "3",
+                                                                         "\x02"
+                                                                         "5"}));
+}
+
+TEST(ScalePorts, OnlyTheSelectedScaleIsReadAndScaleTwoIsNeverForwarded) {
+    Rig r;
+    r.w.ctx.settings.Numer_portu2 = 2;
+    r.w.ctx.settings.Numer_portu_wyswietlacz = 5;
+    r.ports->open_all_ports();
+    auto& one = r.port(PortRole::Scale1);
+    auto& two = r.port(PortRole::Scale2);
+    one.inject("\x02"
+               "000111");
+    r.ports->select_scale(2); // discards the half frame of scale 1
+    EXPECT_TRUE(r.ports->frame_buffer().buffer().isEmpty());
+    one.inject("\x02"
+               "000222\x02"); // not parsed, not forwarded, and drained from the port
+    EXPECT_TRUE(one.pending.isEmpty());
+    two.inject("\x02"
+               "000333\x02");
+    EXPECT_EQ(r.reading.text(), "333");
+    EXPECT_EQ(r.port(PortRole::Display).writes, (std::vector<QByteArray>{"\x02"
+                                                                         "000111"}));
+    r.ports->select_scale(1);
+    two.inject("\x02"
+               "000444\x02");
+    one.inject("000555\x02");
+    EXPECT_EQ(r.reading.text(), "555");
+}
+
+TEST(ScalePorts, QueryCycleTimesOutOncePerSilenceAndShowsNoSignal) {
+    Rig r;
+    r.w.ctx.settings.Czas_reakcji_opoznienie = 10;
+    r.ports->open_all_ports();
+    r.port(PortRole::Scale1)
+        .inject("\x02"
+                "012340\x02"
+                "0123");
+    ASSERT_EQ(r.reading.text(), "12340");
+    const int before = int(r.log().size());
+
+    r.ticks(9);
+    EXPECT_EQ(r.log().size(), before); // the delay has not passed
+    r.ticks(1);
+    EXPECT_EQ(r.log_tail().mid(before), QStringList{" >> "});
+    EXPECT_EQ(r.ports->query_state().phase, 1);
+    r.ticks(200);
+    EXPECT_EQ(r.reading.text(), "12340"); // exactly 200 silent ticks are not yet a time-out
+    r.ticks(1);
+    EXPECT_EQ(r.log_tail().mid(before), (QStringList{" >> ", " !! timeout"}));
+    EXPECT_EQ(r.reading.text(), "- - - - -");
+    EXPECT_FALSE(r.reading.usable());
+    EXPECT_TRUE(r.ports->frame_buffer().buffer().isEmpty());
+    // The next query waits the delay again; each silent cycle gives one time-out.
+    r.ticks(9);
+    EXPECT_EQ(r.log().size(), before + 2);
+    r.ticks(1 + 201);
+    EXPECT_EQ(r.log_tail().mid(before), (QStringList{" >> ", " !! timeout", " >> ", " !! timeout"}));
+
+    // The next frame ends the no-signal display.
+    r.port(PortRole::Scale1).inject("012360\x02");
+    EXPECT_EQ(r.reading.text(), "12360");
+    EXPECT_EQ(r.ports->query_state().phase, 101);
+}
+
+TEST(ScalePorts, SilenceShowsZeroWhenConfiguredAndSparesManualAndCapturedMasses) {
+    Rig r;
+    r.w.ctx.settings.Ilosc_miejsc_dziesietnych = 2;
+    r.w.ctx.settings.Wyswietl_0_gdy_brak_polaczenia = true;
+    r.ports->open_all_ports();
+    r.ports->show_simulated_mass();
+    ASSERT_EQ(r.reading.text(), "0.00");
+    r.port(PortRole::Scale1)
+        .inject("\x02"
+                "001234\x02");
+    ASSERT_EQ(r.reading.text(), "1234.00");
+    r.ticks(10 + 201);
+    EXPECT_EQ(r.reading.text(), "0.00");
+
+    // A simulated or typed mass is the operator's own: silence keeps it.
+    r.ports->step_simulated_mass(100);
+    r.ticks(10 + 201);
+    EXPECT_EQ(r.reading.text(), "100.00");
+    r.ports->parse_typed_frame("000777");
+    r.ticks(10 + 201);
+    EXPECT_EQ(r.reading.text(), "777.00");
+
+    // A picked captured mass stays too.
+    r.port(PortRole::Scale1).inject("001234\x02");
+    r.capture.set_captured_weight_in_use(true);
+    r.reading.set_text("18.00");
+    r.ticks(10 + 201);
+    EXPECT_EQ(r.reading.text(), "18.00");
+    EXPECT_EQ(r.log().filter("timeout").size(), 4);
+}
+
+TEST(ScalePorts, StartupReadingGoesStaleWhenTheIndicatorNeverSends) {
+    Rig r;
+    r.ports->open_all_ports();
+    r.ports->show_simulated_mass();
+    ASSERT_EQ(r.reading.text(), "0");
+    r.ticks(10 + 201);
+    EXPECT_EQ(r.reading.text(), "- - - - -");
+}
+
+TEST(ScalePorts, NoQueriesWithoutScaleOnePortAndTimeoutLineOnlyForScaleOne) {
+    Rig r;
+    r.factory.refused = {"COM1"};
+    r.ports->open_all_ports();
+    r.ticks(500);
+    EXPECT_TRUE(r.log().isEmpty());
+    EXPECT_EQ(r.ports->query_state().ticks, 0);
+
+    Rig q;
+    q.w.ctx.settings.Numer_portu2 = 2;
+    q.ports->open_all_ports();
+    q.ports->select_scale(2);
+    q.port(PortRole::Scale2)
+        .inject("\x02"
+                "000050\x02");
+    q.ticks(10 + 201);
+    EXPECT_EQ(q.log().filter("timeout").size(), 0);
+    EXPECT_EQ(q.reading.text(), "- - - - -"); // the selected scale is silent all the same
+}
+
+TEST(ScalePorts, FailedQueryIsLoggedAndQueryKindsReturnToReading) {
+    Rig r;
+    r.w.ctx.settings.Czas_reakcji_opoznienie = 0;
+    r.ports->open_all_ports();
+    r.ports->set_next_query_kind(10);
+    r.ticks(1);
+    EXPECT_EQ(r.ports->query_state().next_kind, 1);
+    EXPECT_EQ(r.port(PortRole::Scale1).write_calls, 1);
+    r.port(PortRole::Scale1).inject("\x02\x02");
+    r.port(PortRole::Scale1).fail_writes = true;
+    r.ticks(1);
+    EXPECT_EQ(r.log_tail().last(), " !! błąd wysyłania danych: ");
+    EXPECT_EQ(r.ports->query_state().phase, 101);
+}
+
+TEST(ScalePorts, SimulationButtonsAndTypedFrame) {
+    Rig r;
+    r.w.ctx.settings.Ilosc_miejsc_dziesietnych = 2;
+    for (int i = 0; i < 3; ++i)
+        r.ports->step_simulated_mass(100);
+    EXPECT_EQ(r.reading.text(), "300.00");
+    r.ports->step_simulated_mass(-5);
+    EXPECT_EQ(r.reading.text(), "295.00");
+    r.ports->step_simulated_mass(-400);
+    EXPECT_EQ(r.reading.text(), "-105.00");
+    EXPECT_EQ(r.ports->simulated_mass(), -105);
+    // Masses in Mg: the parser divides by 1000 and reads six characters only.
+    r.w.ctx.settings.Masa_w_Mg = true;
+    r.w.ctx.settings.Ilosc_miejsc_dziesietnych = 3;
+    r.ports->step_simulated_mass(12450 + 105);
+    EXPECT_EQ(r.reading.text(), "12.450"); // "12450.000" -> "12450." -> 12.450
+    const auto lines = r.log().size();
+    r.ports->parse_typed_frame("");
+    EXPECT_EQ(r.log().size(), lines);
+    r.ports->parse_typed_frame("045670");
+    EXPECT_EQ(r.reading.text(), "45.670");
+}
+
+TEST(ScalePorts, LogIsClearedPastTwoThousandLinesAndSavedUnderHeadings) {
+    Rig r;
+    QSignalSpy cleared(r.ports.get(), &ScalePorts::log_cleared);
+    for (int i = 0; i < 2001; ++i)
+        r.ports->log_traffic(mark_received, QString::number(i));
+    EXPECT_EQ(r.log().size(), 2001);
+    r.ports->parse_frame("000001");
+    EXPECT_EQ(r.log_tail(), QStringList{" << 000001"});
+    EXPECT_EQ(cleared.size(), 1);
+
+    r.ports->log_card_traffic(mark_received, "A1");
+    const QString file = r.w.dir() + "/out.txt";
+    r.w.dialogs.file_names.push_back(file);
+    r.ports->save_logs();
+    EXPECT_EQ(r.w.dialogs.shown.back().caption, "Zapisz plik transmisji RS232");
+    EXPECT_EQ(r.w.dialogs.shown.back().text, "rs232_log.txt");
+    EXPECT_EQ(read_lines_or_empty(file), (QStringList{"------ Waga ------ ", "07-04-09.000 << 000001",
+                                                      "------ Czytnik ------ ", "07-04-09.000 << A1"}));
+    r.ports->save_logs(); // cancelled: nothing happens
+    EXPECT_TRUE(r.w.dialogs.errors().isEmpty());
+    r.w.dialogs.file_names.push_back(r.w.dir() + "/missing/dir/out.txt");
+    r.ports->save_logs();
+    EXPECT_EQ(r.w.dialogs.errors().size(), 1);
+}
+
+TEST(ScaleReading, UsableOnlyWithAMass) {
+    ScaleReading r;
+    EXPECT_EQ(r.text(), "0");
+    EXPECT_EQ(r.unit(), "kg");
+    set_decimal_separator(u',');
+    r.set_text("45.60");
+    EXPECT_EQ(r.mass(), 45.6);
+    set_decimal_separator(u'.');
+    for (const char* t : {"", "- - - - -"}) {
+        r.set_text(t);
+        EXPECT_FALSE(r.usable());
+        EXPECT_FALSE(r.mass());
+    }
+    AppSettings s;
+    s.Masa_w_Mg = true;
+    EXPECT_EQ(ScaleReading::unit_for(s), "Mg");
+    s.Masa_w_Mg = false;
+    s.Jednostka = "t";
+    EXPECT_EQ(ScaleReading::unit_for(s), "t");
+}
