@@ -21,6 +21,8 @@ struct AppContext {
     QString operator_name;
     // Program-wide flag: the client and material windows were opened to pick a row.
     bool picking = false;
+    // The next weighing document number (nast_dok.txt, weighing/doc_number.h).
+    int next_doc_number = 1;
 
     ui::Dialogs* dialogs = nullptr;
     ui::Printers* printers = nullptr;

@@ -1,0 +1,107 @@
+#include "weighing/weighing_files.h"
+
+#include "app/data_file.h"
+#include "app/data_folder.h"
+#include "app/text_util.h"
+
+namespace tx {
+
+QString part_file_name(const QString& file) {
+    if (file.size() < 4)
+        return file + QStringLiteral("_p");
+    return file.left(file.size() - 4) + QStringLiteral("_p") + file.right(4);
+}
+
+QString month_file_name(const DataFolder& data, QDate d) {
+    return data.file(d.toString(QStringLiteral("yyyyMM")) + QStringLiteral(".txt"));
+}
+
+QString month_file_of_time_text(const DataFolder& data, const QString& time_out_text) {
+    return data.file(time_out_text.mid(0, 4) + time_out_text.mid(5, 2) + QStringLiteral(".txt"));
+}
+
+namespace {
+bool key_matches(const QString& line, const QString& weight_doc, const QString& registry) {
+    return get_field(line, 1) == weight_doc && get_field(line, 0) == registry;
+}
+} // namespace
+
+FindResult find_w_record(const QString& file, const QString& weight_doc, const QString& registry,
+                         w_record& rec) {
+    const auto lines = read_lines(file);
+    if (!lines) {
+        rec = w_record{};
+        rec.weight_doc = QStringLiteral("-1");
+        return FindResult::no_file;
+    }
+    for (const QString& line : *lines) {
+        if (!key_matches(line, weight_doc, registry))
+            continue;
+        auto parsed = parse_w_record(line);
+        if (!parsed)
+            return FindResult::malformed;
+        rec = std::move(*parsed);
+        return FindResult::found;
+    }
+    return FindResult::no_match;
+}
+
+int read_parts(const QString& file, const QString& weight_doc, const QString& registry,
+               QList<w_record>* parts, w_record* summary) {
+    if (parts)
+        parts->clear();
+    if (summary)
+        *summary = w_record{};
+    const auto lines = read_lines(part_file_name(file));
+    if (!lines)
+        return -1;
+    // A part without a value must not subtract the "-1" marker from the sum.
+    auto add = [](double& sum, double v) {
+        if (v != -1)
+            sum += v;
+    };
+    int count = 0;
+    for (const QString& line : *lines) {
+        if (!key_matches(line, weight_doc, registry))
+            continue;
+        auto part = parse_w_record(line);
+        if (!part)
+            break;
+        if (summary) {
+            if (count == 0) {
+                summary->time_in = part->time_in;
+                summary->weight_in = part->weight_in;
+            }
+            add(summary->total_price_net, part->total_price_net);
+            add(summary->total_vat, part->total_vat);
+            add(summary->total_price_gross, part->total_price_gross);
+            add(summary->weight_dirty, part->weight_dirty);
+        }
+        if (parts)
+            parts->append(std::move(*part));
+        ++count;
+    }
+    return count;
+}
+
+int count_parts(const QString& weight_doc, const QString& registry, const QString& file) {
+    const auto lines = read_lines(part_file_name(file));
+    if (!lines)
+        return -1;
+    int count = 0;
+    for (const QString& line : *lines)
+        if (key_matches(line, weight_doc, registry))
+            ++count;
+    return count;
+}
+
+SiteRemoval remove_site_weighing(const DataFolder& data, const QString& weight_doc,
+                                 const QString& time_in_text, const QString& registry) {
+    if (!delete_lines_by_two_fields(data.plac, weight_doc, 1, 7, time_in_text))
+        return SiteRemoval::plac_failed;
+    if (!delete_lines_by_two_fields(data.plac_p, weight_doc, 1, 0, registry))
+        return SiteRemoval::parts_failed;
+    return SiteRemoval::ok;
+}
+
+} // namespace tx
