@@ -31,4 +31,18 @@ std::optional<QString> machine_check_failure(const AppContext& ctx, qint64 free_
 // from section [firma] (linia1 to linia3) of the working directory's konfig.ini.
 QStringList company_lines(const QString& working_dir);
 
+// Everything about the company that the printed documents need, from the same
+// section [firma]: header lines (linia1 to linia4; the ticket prints the first
+// three), the place name printed before the date ("miejscowosc"), the logo
+// ("logo", a PNG or JPG file; a relative name is taken from the working
+// directory; empty when not configured) and the card holder lines of the
+// waste cards ("posiadacz1" to "posiadacz3"). Missing keys give empty texts.
+struct CompanyInfo {
+    QStringList lines; // always 4 entries
+    QString place;
+    QString logo_path;        // absolute, or empty
+    QStringList holder_lines; // always 3 entries
+};
+CompanyInfo load_company_info(const QString& working_dir);
+
 } // namespace tx
