@@ -4,6 +4,11 @@
 #include "app/pictures.h"
 #include "app/startup.h"
 #include "app/status_panels.h"
+#include "catalog/client_window.h"
+#include "catalog/login_window.h"
+#include "catalog/material_window.h"
+#include "catalog/observed_materials.h"
+#include "catalog/operator_rights.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,10 +83,38 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvomex"));
     build_controls();
+    create_dialogs();
+    connect_buttons();
     resize(1024, 686);
     setMinimumSize(1004, 586);
     move(0, 0);
-    SBmin->setVisible(true);
+    load_state();
+}
+
+// What the window reads when it is created: the settings file and the lists.
+void TForm1::load_state() {
+    read_settings(ctx_.settings, ctx_.data.konfig, ctx_.printers ? ctx_.printers->installed() : QStringList());
+    setup_observed_columns(LVmaterial_obs);
+    load_observed_materials(ctx_, LVmaterial_obs, Lcount_lvmaterial_obs);
+}
+
+// Every dialog lives as long as the main window, as the program always had it.
+void TForm1::create_dialogs() {
+    Flogin = new TFlogin(ctx_, this);
+    Fclient = new TFclient(ctx_, this);
+    Fmaterial = new TFmaterial(ctx_, this);
+}
+
+void TForm1::connect_buttons() {
+    connect(findChild<QPushButton*>("BBclient"), &QPushButton::clicked, this, [this] {
+        if (Fclient->open_for_management())
+            ctx_.dialogs->run_modal(*Fclient);
+    });
+    connect(findChild<QPushButton*>("BBmaterial"), &QPushButton::clicked, this, [this] {
+        if (Fmaterial->open_for_management())
+            ctx_.dialogs->run_modal(*Fmaterial);
+        load_observed_materials(ctx_, LVmaterial_obs, Lcount_lvmaterial_obs);
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -270,6 +303,10 @@ bool TForm1::start_working() {
         ctx_.dialogs->error(*failure);
         return false;
     }
+    if (!run_login(ctx_, *Flogin, arguments_)) {
+        close();
+        return false;
+    }
     apply_operator_rights();
     set_panel_text(9, ctx_.operator_name);
     return true;
@@ -294,16 +331,13 @@ void TForm1::apply_settings() {
 }
 
 void TForm1::apply_operator_rights() {
-    if (ctx_.is_administrator())
-        return;
-    const AppSettings& s = ctx_.settings;
-    BBparams->setEnabled(false);
-    if (s.Tylko_admin_usuwa_wazenia_poczatkowe)
-        SBdel_site->setVisible(false);
-    if (s.Tylko_admin_usuwa_wazenia_zakonczone)
-        SBdel_last->setVisible(false);
-    if (s.Tylko_admin_edytuje_wazenia_zakonczone)
-        SBedit_last->setVisible(false);
+    const OperatorRights rights = operator_rights(ctx_.operator_name, ctx_.settings);
+    BBparams->setEnabled(rights.params_enabled);
+    SBdel_site->setVisible(rights.show_del_site);
+    SBdel_last->setVisible(rights.show_del_last);
+    SBedit_last->setVisible(rights.show_edit_last);
+    Fclient->apply_operator_rights();
+    Fmaterial->apply_operator_rights();
 }
 
 void TForm1::lay_out_columns() {

@@ -16,6 +16,9 @@ class QWidget;
 namespace tx {
 
 class StatusPanels;
+class TFlogin;
+class TFclient;
+class TFmaterial;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -36,6 +39,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void load_state();
+    void create_dialogs();
+    void connect_buttons();
     void build_controls();
     QWidget* build_header();
     QWidget* build_buttons();
@@ -67,6 +73,10 @@ private:
     QToolButton* SBedit_last = nullptr;
     QToolButton* SBmin = nullptr;
     QLabel* Lerror_refreshing_lvsite = nullptr;
+
+    TFlogin* Flogin = nullptr;
+    TFclient* Fclient = nullptr;
+    TFmaterial* Fmaterial = nullptr;
 };
 
 } // namespace tx

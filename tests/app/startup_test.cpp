@@ -10,6 +10,9 @@
 #include <QSysInfo>
 #include <QCoreApplication>
 #include <QPrinter>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -116,4 +119,43 @@ TEST(MainWindow, StatusPanelsAndColumnsFollowTheWindowSize) {
     form.resize(1004, 586);
     EXPECT_EQ(bar->panel_width(1), 130);
     EXPECT_EQ(form.minimumSize(), QSize(1004, 586));
+}
+
+TEST(MainWindow, FirstStartCreatesTheOperatorFileAndLogsInByHand) {
+    test::Workspace w;
+    w.ctx.operator_name.clear();
+    TForm1 form(w.ctx, {});
+    w.dialogs.inputs.push_back(QString("583"));
+    w.dialogs.modal_handlers.push_back([](QDialog& login) {
+        EXPECT_EQ(login.objectName(), "Flogin");
+        QMetaObject::invokeMethod(&login, "on_ok");
+        return login.result() == QDialog::Accepted;
+    });
+    ASSERT_TRUE(form.start_working());
+    EXPECT_EQ(w.ctx.operator_name, "ADMINISTRATOR");
+    EXPECT_EQ(form.panel_text(9), "ADMINISTRATOR");
+    EXPECT_EQ(QFileInfo(w.ctx.data.operator_file).size(), 256);
+    EXPECT_TRUE(w.dialogs.errors().isEmpty());
+}
+
+TEST(MainWindow, CommandLineLoginAndRightsOfAnOrdinaryOperator) {
+    test::Workspace w;
+    w.ctx.operator_name.clear();
+    {
+        TForm1 admin_form(w.ctx, {"administrator", "583"});
+        ASSERT_TRUE(admin_form.start_working());
+    }
+    // Typed in small letters the name logs in but is not the administrator.
+    EXPECT_EQ(w.ctx.operator_name, "administrator");
+    TForm1 form(w.ctx, {"administrator", "583"});
+    ASSERT_TRUE(form.start_working());
+    EXPECT_FALSE(form.findChild<QPushButton*>("BBparams")->isEnabled());
+    EXPECT_TRUE(form.findChild<QToolButton*>("SBdel_site")->isHidden());
+    EXPECT_TRUE(form.findChild<QToolButton*>("SBedit_last")->isHidden());
+}
+
+TEST(MainWindow, CancelledLoginEndsTheProgram) {
+    test::Workspace w;
+    TForm1 form(w.ctx, {});
+    EXPECT_FALSE(form.start_working()); // the scripted login form is rejected
 }
