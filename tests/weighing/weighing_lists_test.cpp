@@ -1,0 +1,253 @@
+#include "app/data_file.h"
+#include "support/workspace.h"
+#include "weighing/weighing_lists.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace tx;
+
+namespace {
+
+// Copies the hand-made data folder `name` of the fixtures into the workspace.
+void copy_fixture(const test::Workspace& w, const QString& name) {
+    QDir src(QStringLiteral(TARVOMEX_FIXTURES_DIR "/weighing/") + name);
+    for (const QString& f : src.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(src.filePath(f), w.ctx.data.file(f))) << f.toStdString();
+}
+
+QStringList row_texts(const QTreeWidgetItem* item) {
+    QStringList t;
+    for (int c = 0; c < item->columnCount(); ++c)
+        t << item->text(c);
+    return t;
+}
+
+QStringList column(const QTreeWidget& list, int col) {
+    QStringList t;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        t << list.topLevelItem(i)->text(col);
+    return t;
+}
+
+QString finished_line(const QString& doc, const QString& time_in, const QString& time_out) {
+    w_record r;
+    r.registry = "WA1";
+    r.weight_doc = doc;
+    r.time_in = *parse_record_time(time_in);
+    r.time_out = *parse_record_time(time_out);
+    r.weight_in = 12000;
+    r.weight_out = 4000;
+    r.weight_net = 8000;
+    r.kind = 2;
+    return format_w_record(r, 0);
+}
+
+struct Lists {
+    QTreeWidget site, last;
+    QLabel site_count{"(7)"}, last_count{"(7)"};
+    Lists() {
+        setup_site_list_columns(&site);
+        setup_last_list_columns(&last);
+    }
+};
+
+} // namespace
+
+TEST(WeighingLists, HandMadeJanuaryContinuesIntoDecemberAndStopsAtTheMalformedLine) {
+    test::Workspace w;
+    copy_fixture(w, "january");
+    w.clock.set(QDateTime(QDate(2024, 1, 10), QTime(10, 0)));
+    w.ctx.settings.Ilosc_wazen_zakonczonych = 5;
+    Lists l;
+    load_last_list(w.ctx, &l.last, &l.last_count);
+
+    // January gives its three lines before the malformed one; December fills
+    // the list with its last two records; November is not needed.
+    EXPECT_EQ(column(l.last, last_col_doc),
+              (QStringList{"dw-92/2023", "dw-93/2023", "dw-1/2024", "dw-2/2024", "dw-3/2024"}));
+    EXPECT_EQ(l.last_count.text(), "(5)");
+    EXPECT_EQ(
+        row_texts(l.last.topLevelItem(2)),
+        (QStringList{"dw-1/2024", "WA12345", "2024-01-02, 08:00:00", "2024-01-02, 09:15:30", "12000", "4000",
+                     "8000", QString::fromUtf8("Przedsiębiorstwo Łąka"), QString::fromUtf8("Żwir płukany"),
+                     "61.50", "492.00", "Jan Kowalski", "pilne", "2024-01-02 09:20 ADMINISTRATOR"}));
+    // The line of 33 fields: no prices, kind from its masses (issue).
+    EXPECT_EQ(row_texts(l.last.topLevelItem(3)),
+              (QStringList{"dw-2/2024", "KR777", "2024-01-03, 10:00:00", "2024-01-03, 11:00:00", "5000",
+                           "15000", "10000", "Budmar", "Piasek", "", "", "", "", ""}));
+    EXPECT_EQ(row_record(l.last.topLevelItem(3))->kind, kind_issue);
+    EXPECT_EQ(row_line(l.last.topLevelItem(0)).section('\t', 1, 1), "dw-92/2023");
+
+    // Icons by kind: 4, 2, 2, 1, 5.
+    const int kinds[] = {4, 2, 2, 1, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(l.last.topLevelItem(i)->icon(0).pixmap(16).toImage(),
+                  weighing_kind_icon(kinds[i]).pixmap(16).toImage())
+            << i;
+
+    // With the default limit every month back to the 25th is read.
+    w.ctx.settings.Ilosc_wazen_zakonczonych = 100;
+    w.ctx.settings.Sortowanie_tabeli_wazen_zakonczonych = 3;
+    load_last_list(w.ctx, &l.last, &l.last_count);
+    EXPECT_EQ(column(l.last, last_col_doc),
+              (QStringList{"dw-3/2024", "dw-2/2024", "dw-1/2024", "dw-93/2023", "dw-92/2023", "dw-91/2023",
+                           "dw-90/2023", "dw-80/2023"}));
+    EXPECT_EQ(l.last_count.text(), "(8)");
+    EXPECT_TRUE(l.last.topLevelItem(7)->icon(0).isNull()); // kind 0 has no picture
+
+    // Only today's: the single weighing of 2024-01-10.
+    w.ctx.settings.Wazenia_zakonczone_tylko_dzisiejsze = true;
+    load_last_list(w.ctx, &l.last, &l.last_count);
+    EXPECT_EQ(column(l.last, last_col_doc), QStringList{"dw-3/2024"});
+}
+
+TEST(WeighingLists, SiteListShowsEveryColumnUntilTheMalformedLine) {
+    test::Workspace w;
+    copy_fixture(w, "january");
+    Lists l;
+    load_site_list(w.ctx, &l.site, &l.site_count);
+    ASSERT_EQ(l.site.topLevelItemCount(), 2);
+    EXPECT_EQ(l.site_count.text(), "(2)");
+    EXPECT_EQ(row_texts(l.site.topLevelItem(0)), (QStringList{"dw-7/2024", "KR1", "2024-01-09, 15:00:00",
+                                                              "8000", "", "Piasek", "", "zw.", "", "", ""}));
+    EXPECT_EQ(row_texts(l.site.topLevelItem(1)),
+              (QStringList{"dw-6/2024", "WA12345", "2024-01-10, 06:40:00", "14500",
+                           QString::fromUtf8("Przedsiębiorstwo Łąka"), QString::fromUtf8("Żwir płukany"),
+                           "50.00", "23", "61.50", "Ewa Nowak", "do rampy"}));
+    EXPECT_TRUE(l.site.topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(row_record(l.site.topLevelItem(1))->weight_in, 14500);
+
+    w.ctx.settings.Sortowanie_tabeli_wazen_poczatkowych = 1;
+    w.ctx.settings.Ilosc_miejsc_dziesietnych = 1;
+    load_site_list(w.ctx, &l.site, &l.site_count);
+    EXPECT_EQ(column(l.site, site_col_doc), (QStringList{"dw-6/2024", "dw-7/2024"}));
+    EXPECT_EQ(column(l.site, site_col_weight_in), (QStringList{"14500.0", "8000.0"}));
+
+    // No plac.txt: an empty list.
+    QFile::remove(w.ctx.data.plac);
+    load_site_list(w.ctx, &l.site, &l.site_count);
+    EXPECT_EQ(l.site.topLevelItemCount(), 0);
+    EXPECT_EQ(l.site_count.text(), "(0)");
+}
+
+TEST(WeighingLists, OlderLinesBeyondTheLimitAreSkipped) {
+    test::Workspace w; // 2024-03-05
+    QStringList march, february;
+    for (int i = 1; i <= 80; ++i)
+        march << finished_line(QString("m%1").arg(i), "2024-03-01, 06:00:00", "2024-03-01, 07:00:00");
+    for (int i = 1; i <= 50; ++i)
+        february << finished_line(QString("f%1").arg(i), "2024-02-01, 06:00:00", "2024-02-01, 07:00:00");
+    ASSERT_TRUE(append_lines(w.ctx.data.file("202403.txt"), march));
+    ASSERT_TRUE(append_lines(w.ctx.data.file("202402.txt"), february));
+    ASSERT_TRUE(append_line(w.ctx.data.file("202401.txt"),
+                            finished_line("j1", "2024-01-01, 06:00:00", "2024-01-01, 07:00:00")));
+
+    LastRows r = collect_last_rows(w.ctx.data, QDate(2024, 3, 5), 100, false, 0);
+    ASSERT_EQ(r.rows.size(), 100u);
+    EXPECT_EQ(r.months_visited, 2);
+    EXPECT_EQ(r.rows[79].texts[0], "m80");
+    EXPECT_EQ(r.rows[80].texts[0], "f31"); // the first 30 of February are skipped
+    EXPECT_EQ(r.rows[99].texts[0], "f50");
+}
+
+TEST(WeighingLists, OnlyTodaysWeighingsLookAtTheInitialWeighingDate) {
+    test::Workspace w; // 2024-03-05
+    ASSERT_TRUE(append_lines(w.ctx.data.file("202403.txt"),
+                             {finished_line("yesterday-in", "2024-03-04, 22:00:00", "2024-03-05, 06:00:00"),
+                              finished_line("today", "2024-03-05, 06:10:00", "2024-03-05, 06:40:00"),
+                              "not a record at all"}));
+    LastRows r = collect_last_rows(w.ctx.data, QDate(2024, 3, 5), 100, true, 0);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].texts[0], "today");
+    EXPECT_EQ(r.months_visited, 25);
+}
+
+TEST(WeighingLists, SortSettingsAndTheNewestFinishedRow) {
+    std::vector<WeighingRow> rows;
+    // Initial and final times in different orders, so each setting gives its own order.
+    const char* data[][3] = {{"A", "2024-03-01, 08:00:00", "2024-03-03, 08:00:00"},
+                             {"B", "2024-03-02, 08:00:00", "2024-03-02, 09:00:00"},
+                             {"C", "2024-02-28, 08:00:00", "2024-03-04, 08:00:00"}};
+    test::Workspace w;
+    QStringList lines;
+    for (auto& d : data)
+        lines << finished_line(d[0], d[1], d[2]);
+    ASSERT_TRUE(append_lines(w.ctx.data.file("202403.txt"), lines));
+
+    struct Case {
+        int setting;
+        QStringList order;
+        QString newest;
+    } cases[] = {{0, {"C", "A", "B"}, "B"},
+                 {1, {"B", "A", "C"}, "B"},
+                 {2, {"B", "A", "C"}, "C"},
+                 {3, {"C", "A", "B"}, "C"}};
+    Lists l;
+    for (const Case& c : cases) {
+        w.ctx.settings.Sortowanie_tabeli_wazen_zakonczonych = c.setting;
+        load_last_list(w.ctx, &l.last, &l.last_count);
+        EXPECT_EQ(column(l.last, last_col_doc), c.order) << c.setting;
+        QTreeWidgetItem* newest = select_newest_last_row(&l.last, c.setting);
+        ASSERT_NE(newest, nullptr);
+        EXPECT_EQ(newest->text(0), c.newest) << c.setting;
+        EXPECT_EQ(l.last.currentItem(), newest);
+        EXPECT_EQ(l.last.selectedItems(), QList<QTreeWidgetItem*>{newest});
+    }
+
+    // Re-sorting the shown rows keeps the current row current.
+    sort_last_list(&l.last, 0);
+    EXPECT_EQ(column(l.last, last_col_doc), (QStringList{"C", "A", "B"}));
+    EXPECT_EQ(l.last.currentItem()->text(0), "C");
+    EXPECT_TRUE(l.last.currentItem()->isSelected());
+
+    SelWRecord sel = sel_w_record_of(l.last.currentItem());
+    EXPECT_EQ(sel.weight_doc, "C");
+    EXPECT_EQ(sel.time_in, "2024-02-28, 08:00:00");
+    EXPECT_EQ(sel.time_out, "2024-03-04, 08:00:00");
+    EXPECT_EQ(sel.weight_out, "4000");
+    EXPECT_EQ(sel.registry, "WA1");
+}
+
+TEST(WeighingLists, UnreadableMonthFileShowsWhatWasReadUnsortedAndUncounted) {
+    test::Workspace w; // 2024-03-05
+    ASSERT_TRUE(append_lines(w.ctx.data.file("202403.txt"),
+                             {finished_line("late", "2024-03-03, 08:00:00", "2024-03-03, 09:00:00"),
+                              finished_line("early", "2024-03-01, 08:00:00", "2024-03-01, 09:00:00")}));
+    // A folder where February's file should be cannot be read as a file.
+    ASSERT_TRUE(QDir().mkpath(w.ctx.data.file("202402.txt")));
+    ASSERT_TRUE(append_line(w.ctx.data.file("202401.txt"),
+                            finished_line("jan", "2024-01-01, 08:00:00", "2024-01-01, 09:00:00")));
+    Lists l;
+    load_last_list(w.ctx, &l.last, &l.last_count);
+    EXPECT_EQ(column(l.last, last_col_doc), (QStringList{"late", "early"}));
+    EXPECT_EQ(l.last_count.text(), "(7)");
+}
+
+TEST(WeighingLists, KindIconsAreDistinctPictures) {
+    QList<QImage> seen;
+    for (int kind = 1; kind <= 5; ++kind) {
+        QIcon icon = weighing_kind_icon(kind);
+        ASSERT_FALSE(icon.isNull()) << kind;
+        QImage img = icon.pixmap(16).toImage();
+        EXPECT_FALSE(seen.contains(img)) << kind;
+        seen << img;
+    }
+    EXPECT_TRUE(weighing_kind_icon(0).isNull());
+    EXPECT_TRUE(weighing_kind_icon(6).isNull());
+}
+
+TEST(WeighingLists, ColumnsHaveTheirTitlesAndBaseWidths) {
+    Lists l;
+    ASSERT_EQ(l.site.columnCount(), int(site_column_count));
+    ASSERT_EQ(l.last.columnCount(), int(last_column_count));
+    EXPECT_EQ(l.site.headerItem()->text(site_col_time_in), QString::fromUtf8("Ważenie pocz."));
+    EXPECT_EQ(l.last.headerItem()->text(last_col_time_out), QString::fromUtf8("Ważenie końc."));
+    EXPECT_EQ(l.last.headerItem()->text(last_col_total_gross), QString::fromUtf8("Wartość b"));
+    EXPECT_EQ(l.site.columnWidth(site_col_vat), 40);
+    EXPECT_EQ(l.last.columnWidth(last_col_doc), 130);
+    EXPECT_EQ(l.last.columnWidth(last_col_total_gross), 80);
+}
