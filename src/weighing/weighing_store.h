@@ -92,6 +92,7 @@ public:
     // Called at each opening of the dialog; in mode 100 `original` is the
     // finished record as read (its stock booking is what an edit corrects).
     void begin(std::optional<w_record> original = std::nullopt);
+    void set_hooks(StoreHooks hooks) { hooks_ = std::move(hooks); }
 
     enum class Outcome {
         stored,           // everything done: close the dialog with OK

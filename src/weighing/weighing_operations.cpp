@@ -1,0 +1,396 @@
+#include "weighing/weighing_operations.h"
+
+#include "app/app_context.h"
+#include "app/data_file.h"
+#include "app/text_util.h"
+#include "catalog/material_store.h"
+#include "catalog/vehicle_store.h"
+#include "scale/scale_reading.h"
+#include "weighing/doc_number.h"
+#include "weighing/weighing_dialog.h"
+#include "weighing/weighing_files.h"
+#include "weighing/weighing_lists.h"
+#include "weighing/weighing_math.h"
+
+#include <QTreeWidget>
+
+namespace tx {
+
+namespace {
+const QString server_error =
+    QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
+const QChar CR = u'\r';
+} // namespace
+
+WeighingRights weighing_rights(const AppContext& ctx) {
+    WeighingRights r;
+    if (ctx.is_administrator())
+        return r;
+    const AppSettings& s = ctx.settings;
+    r.delete_site = !s.Tylko_admin_usuwa_wazenia_poczatkowe;
+    r.delete_last = !s.Tylko_admin_usuwa_wazenia_zakonczone;
+    r.edit_last = !s.Tylko_admin_edytuje_wazenia_zakonczone;
+    r.change_mass = !s.Tylko_admin_edytuje_mase;
+    r.settings = false;
+    return r;
+}
+
+WeighingOperations::WeighingOperations(AppContext& ctx, WeighingContext& wctx, ScaleReading& reading,
+                                       TFwazenie& dialog, Lists lists, QObject* parent)
+    : QObject(parent), ctx_(ctx), wctx_(wctx), reading_(reading), dialog_(dialog), lists_(lists) {}
+
+QString WeighingOperations::reading_warning(Reading op, const QString& display) {
+    QString prefix;
+    switch (op) {
+    case Reading::initial:
+        prefix = QStringLiteral("Błąd odczytu ważenia początkowego! Wartość odczytana na wyświetlaczu (\"");
+        break;
+    case Reading::final:
+        prefix = QStringLiteral("Błąd odczytu ważenia końcowego! Wartość odczytana na wyświetlaczu (\"");
+        break;
+    case Reading::single:
+        prefix = QStringLiteral("Błąd odczytu ważenia pojedynczego! Wartość odczytana na wyświetlaczu (\"");
+        break;
+    case Reading::intermediate:
+        prefix = QStringLiteral("Błąd odczytu ważenia! Wartość odczytana na wyświetlaczu (\"");
+        break;
+    }
+    return prefix + display +
+           QStringLiteral("\") nie jest poprawną masą. Ważenie anulowane. Sprawdź czy waga ma prawidłowe "
+                          "ustawienia i spróbuj ponownie.");
+}
+
+bool WeighingOperations::display_connected() {
+    if (reading_.usable())
+        return true;
+    ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_NO_CONNECTION_WITH_SCALE1") + CR +
+                        ctx_.msg(u"M_FMAIN_NO_CONNECTION_WITH_SCALE2"));
+    return false;
+}
+
+std::optional<double> WeighingOperations::displayed_mass(Reading op) {
+    if (!display_connected())
+        return std::nullopt;
+    const auto m = to_number(to_local_decimal(reading_.text()));
+    if (!m)
+        ctx_.dialogs->warning(reading_warning(op, reading_.text()));
+    return m;
+}
+
+bool WeighingOperations::choose_site_row(bool auto_pick) {
+    QTreeWidget* list = lists_.LVsite;
+    if (list->selectedItems().isEmpty() && auto_pick && list->topLevelItemCount() == 1) {
+        list->setCurrentItem(list->topLevelItem(0));
+        list->topLevelItem(0)->setSelected(true);
+    }
+    const auto selected = list->selectedItems();
+    if (selected.isEmpty()) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED1") + CR +
+                            ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED2"));
+        return false;
+    }
+    const QTreeWidgetItem* row = selected.front();
+    wctx_.site_row = {row->text(site_col_doc), row->text(site_col_registry), row->text(site_col_time_in)};
+    return true;
+}
+
+QString WeighingOperations::weighing_time() const {
+    if (wctx_.captured_weight_in_use)
+        return wctx_.captured_time;
+    return format_datetime(ctx_.clock->now());
+}
+
+void WeighingOperations::release_captured_weight() {
+    if (!wctx_.captured_weight_in_use)
+        return;
+    wctx_.captured_weight_in_use = false;
+    emit captured_weight_released();
+    if (!delete_lines_by_field(ctx_.data.auto_waga, wctx_.captured_time, 0))
+        ctx_.dialogs->error(write_error_text());
+}
+
+void WeighingOperations::load_site() {
+    load_site_list(ctx_, lists_.LVsite, lists_.Lcount_lvsite);
+}
+void WeighingOperations::load_last() {
+    load_last_list(ctx_, lists_.LVlast, lists_.Lcount_lvlast);
+}
+void WeighingOperations::observed() {
+    if (reload_observed)
+        reload_observed();
+}
+bool WeighingOperations::server_down() {
+    if (server_warning_shown && server_warning_shown()) {
+        ctx_.dialogs->error(server_error);
+        return true;
+    }
+    return false;
+}
+
+void WeighingOperations::select_newest_last() {
+    if (select_newest_last_row(lists_.LVlast, ctx_.settings.Sortowanie_tabeli_wazen_zakonczonych))
+        lists_.LVlast->setFocus();
+}
+
+void WeighingOperations::weigh_initial() {
+    const auto mass = displayed_mass(Reading::initial);
+    if (!mass)
+        return;
+    wctx_.weighing_mode = mode_initial;
+    wctx_.weighing_time = weighing_time();
+    wctx_.current_weight = *mass;
+    load_next_doc_number(ctx_);
+    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
+        return;
+    release_captured_weight();
+    if (!advance_doc_number(ctx_))
+        ctx_.dialogs->error(write_error_text());
+    load_site();
+}
+
+void WeighingOperations::weigh_final() {
+    if (!choose_site_row(true))
+        return;
+    const auto mass = displayed_mass(Reading::final);
+    if (!mass)
+        return;
+    wctx_.weighing_mode = mode_final;
+    wctx_.weighing_time = weighing_time();
+    wctx_.current_weight = *mass;
+    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
+        return;
+    release_captured_weight();
+    // The finished line is already in its month file; if the on-site line
+    // cannot go, the vehicle stays listed on site and nothing is lost.
+    const SiteRow row = wctx_.site_row;
+    if (remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok)
+        ctx_.dialogs->error(write_error_text());
+    load_site();
+    load_last();
+    select_newest_last();
+    observed();
+}
+
+void WeighingOperations::weigh_intermediate() {
+    if (!choose_site_row(true))
+        return;
+    const auto mass = displayed_mass(Reading::intermediate);
+    if (!mass)
+        return;
+    wctx_.weighing_mode = mode_intermediate;
+    wctx_.weighing_time = weighing_time();
+    wctx_.current_weight = *mass;
+    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
+        return;
+    release_captured_weight();
+    const QString caption = wctx_.site_row.weight_doc;
+    load_site();
+    QTreeWidget* list = lists_.LVsite;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(site_col_doc) == caption) {
+            list->setCurrentItem(list->topLevelItem(i));
+            list->setFocus();
+            break;
+        }
+    }
+    observed();
+}
+
+void WeighingOperations::weigh_single() {
+    const auto mass = displayed_mass(Reading::single);
+    if (!mass)
+        return;
+    wctx_.weighing_mode = mode_single;
+    wctx_.weighing_time = weighing_time();
+    wctx_.current_weight = *mass;
+    load_next_doc_number(ctx_);
+    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
+        return;
+    release_captured_weight();
+    if (!advance_doc_number(ctx_))
+        ctx_.dialogs->error(write_error_text());
+    load_site();
+    load_last();
+    select_newest_last();
+    observed();
+}
+
+void WeighingOperations::edit_site() {
+    if (!choose_site_row(false))
+        return;
+    wctx_.weighing_mode = mode_edit_site;
+    QTreeWidget* list = lists_.LVsite;
+    const int index = list->indexOfTopLevelItem(list->selectedItems().front());
+    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
+        return;
+    load_site();
+    if (QTreeWidgetItem* item = list->topLevelItem(index)) {
+        list->setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+void WeighingOperations::delete_site() {
+    if (lists_.LVsite->selectedItems().isEmpty()) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED1") + CR +
+                            ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED2"));
+        return;
+    }
+    const QTreeWidgetItem* row = lists_.LVsite->selectedItems().front();
+    const SiteRow site{row->text(site_col_doc), row->text(site_col_registry), row->text(site_col_time_in)};
+    if (!ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FMAIN_CONFIRM_DELETE_BEGINNING_WEIGHT") + u' ' + site.time_in +
+                                  QStringLiteral(" ?")))
+        return;
+    if (server_down())
+        return;
+    if (remove_site_weighing(ctx_.data, site.weight_doc, site.time_in, site.registry) != SiteRemoval::ok)
+        ctx_.dialogs->error(write_error_text());
+    load_site();
+}
+
+void WeighingOperations::edit_finished() {
+    QTreeWidget* list = lists_.LVlast;
+    if (list->selectedItems().isEmpty()) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + CR +
+                            ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+        return;
+    }
+    QTreeWidgetItem* item = list->selectedItems().front();
+    const int index = list->indexOfTopLevelItem(item);
+    wctx_.sel_w_record = sel_w_record_of(item);
+    const SelWRecord& sel = wctx_.sel_w_record;
+    if (count_parts(sel.weight_doc, sel.registry, month_file_of_time_text(ctx_.data, sel.time_out)) > 0) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_CANT_EDIT_MULTIPLE_WEIGHTING"));
+        return;
+    }
+    if (!ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT1") + CR +
+                                  ctx_.msg(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT2") + u' ' +
+                                  sel.weight_doc + CR + ctx_.msg(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT3") +
+                                  u' ' + sel.time_in))
+        return;
+    wctx_.weighing_mode = mode_edit_finished;
+    const auto out = to_number(to_local_decimal(sel.weight_out));
+    if (!out) {
+        ctx_.dialogs->warning(QStringLiteral("Błąd odczytu ważenia końcowego!"));
+        return;
+    }
+    wctx_.current_weight = *out;
+    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
+        return;
+    load_last();
+    if (QTreeWidgetItem* again = list->topLevelItem(index)) {
+        list->setCurrentItem(again);
+        again->setSelected(true);
+        list->setFocus();
+    }
+    observed();
+}
+
+void WeighingOperations::delete_finished() {
+    QTreeWidget* list = lists_.LVlast;
+    if (list->selectedItems().isEmpty()) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + CR +
+                            ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+        return;
+    }
+    const QTreeWidgetItem* item = list->selectedItems().front();
+    const SelWRecord sel = sel_w_record_of(item);
+    if (!ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT1") + CR +
+                                  ctx_.msg(u"M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT2") + u' ' +
+                                  sel.weight_doc + CR +
+                                  ctx_.msg(u"M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT3") + u' ' + sel.time_in))
+        return;
+    const QString month = month_file_of_time_text(ctx_.data, sel.time_out);
+    if (server_down())
+        return;
+    // What the weighing booked: its parts for a multi-part weighing (the
+    // summary's "<ważenie wielokrotne>" is no material), else the record.
+    QList<w_record> booked;
+    QList<w_record> parts;
+    if (read_parts(month, sel.weight_doc, sel.registry, &parts, nullptr) > 0)
+        booked = parts;
+    else if (const auto rec = row_record(item))
+        booked = {*rec};
+    // The lines go first: a weighing that stays listed keeps its stock.
+    if (!delete_lines_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in)) {
+        ctx_.dialogs->error(write_error_text());
+        return;
+    }
+    if (!delete_lines_by_two_fields(part_file_name(month), sel.weight_doc, 1, 0, sel.registry))
+        ctx_.dialogs->error(write_error_text());
+    for (const w_record& r : booked) {
+        const double delta = booked_stock_delta(r);
+        if (!remove_spaces(r.material_name).isEmpty() && delta != 0)
+            change_stock(ctx_, r.material_name, -delta);
+    }
+    observed();
+    load_last();
+}
+
+void WeighingOperations::memorize_mass() {
+    if (!display_connected())
+        return;
+    double current = 0;
+    if (const auto m = to_number(to_local_decimal(remove_spaces(reading_.text()))))
+        current = *m;
+    else
+        ctx_.dialogs->error(QStringLiteral("Błąd! Wyświetlany wynik nie jest masą."));
+    auto local = [&](double v) {
+        QString t = ctx_.settings.format_mass_value(v);
+        return t.replace(u'.', decimal_separator());
+    };
+    if (wctx_.memory_weight != 0) {
+        const QString text = ctx_.msg(u"M_FMAIN_MEMO_ALREADY_EXISTS") + u' ' + local(wctx_.memory_weight) +
+                             u'.' + CR + CR + ctx_.msg(u"M_FMAIN_MEMO_ALREADY_EXISTS_OPTIONS") + u' ' + CR +
+                             QStringLiteral("  ") + ctx_.msg(u"M_FMAIN_MEMO_ALREADY_EXISTS_OPT_YES") + CR +
+                             QStringLiteral("  ") + ctx_.msg(u"M_FMAIN_MEMO_ALREADY_EXISTS_OPT_NO") + CR +
+                             QStringLiteral("  ") + ctx_.msg(u"M_FMAIN_MEMO_ALREADY_EXISTS_OPT_CANCEL");
+        switch (ctx_.dialogs->ask_yes_no_cancel(text)) {
+        case ui::Answer::Yes:
+            wctx_.memory_weight = QString::number(wctx_.memory_weight + current, 'g', 12).toDouble();
+            break;
+        case ui::Answer::No:
+            wctx_.memory_weight = current;
+            break;
+        default:
+            break;
+        }
+    } else {
+        wctx_.memory_weight = current;
+    }
+    ctx_.clipboard->set_text(local(wctx_.memory_weight));
+    ctx_.dialogs->information(ctx_.msg(u"M_FMAIN_MEMO_VALUE") + u' ' +
+                              ctx_.settings.format_mass_value(wctx_.memory_weight) + u'.');
+    release_captured_weight();
+}
+
+void WeighingOperations::assign_car_tare() {
+    const auto mass = displayed_mass(Reading::initial);
+    if (!mass)
+        return;
+    const QString caption =
+        ctx_.msg(u"M_FMAIN_SETTING_CAR_TARE") + u' ' + reading_.text() + u' ' + reading_.unit();
+    const auto r1 = ctx_.dialogs->input(caption, ctx_.msg(u"M_FMAIN_ENTER_REGISTRY"), QString());
+    if (!r1)
+        return;
+    const auto r2 = ctx_.dialogs->input(caption, ctx_.msg(u"M_FMAIN_ENTER_REGISTRY2"), QString());
+    if (!r2)
+        return;
+    if (set_vehicle_tare(ctx_, upper_pl(*r1), upper_pl(*r2), *mass))
+        release_captured_weight();
+}
+
+void WeighingOperations::request_tare() {
+    emit scale_query_requested(6);
+}
+void WeighingOperations::request_zero() {
+    emit scale_query_requested(7);
+}
+
+void WeighingOperations::reload() {
+    load_site();
+    observed();
+    load_last();
+}
+
+} // namespace tx

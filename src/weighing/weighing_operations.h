@@ -1,0 +1,96 @@
+#pragma once
+// The weighing operations of the main window: each button's handler checks the
+// displayed mass, sets the weighing context, opens the weighing document
+// dialog and, after its OK, finishes the bookkeeping around the record
+// (document counter, removal from the on-site files, list reloads, selection).
+
+#include "weighing/weighing_context.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QTreeWidget;
+
+namespace tx {
+
+struct AppContext;
+class ScaleReading;
+class TFwazenie;
+
+// Which controls the logged-in operator may use.
+struct WeighingRights {
+    bool delete_site = true; // SBdel_site visible
+    bool delete_last = true; // SBdel_last visible
+    bool edit_last = true;   // SBedit_last visible
+    bool change_mass = true; // the dialog's "Zmień masę i czas" enabled
+    bool settings = true;    // BBparams enabled
+};
+WeighingRights weighing_rights(const AppContext& ctx);
+
+class WeighingOperations : public QObject {
+    Q_OBJECT
+public:
+    struct Lists {
+        QTreeWidget* LVsite = nullptr;
+        QLabel* Lcount_lvsite = nullptr;
+        QTreeWidget* LVlast = nullptr;
+        QLabel* Lcount_lvlast = nullptr;
+    };
+
+    WeighingOperations(AppContext& ctx, WeighingContext& wctx, ScaleReading& reading, TFwazenie& dialog,
+                       Lists lists, QObject* parent = nullptr);
+
+    // The main window's server-connection warning (Lerror_refreshing_lvsite) is visible.
+    std::function<bool()> server_warning_shown;
+    // Reloads the observed materials panel.
+    std::function<void()> reload_observed;
+
+    // The reading warning of an operation: prefix + display text + suffix.
+    enum class Reading { initial, final, single, intermediate };
+    static QString reading_warning(Reading op, const QString& display);
+
+public slots:
+    void weigh_initial();      // BBweight1
+    void weigh_final();        // BBweight2
+    void weigh_intermediate(); // BBweight_middle
+    void weigh_single();       // BBweight_single
+    void edit_site();          // BBedit_site, LVsite double click
+    void delete_site();        // SBdel_site
+    void edit_finished();      // SBedit_last
+    void delete_finished();    // SBdel_last
+    void memorize_mass();      // BBweight_memo ("PAM")
+    void assign_car_tare();    // BBweight_car_tare
+    void request_tare();       // BBtare
+    void request_zero();       // BBzero
+    void reload();             // SBrefresh
+
+signals:
+    // The scale query cycle sends this kind with its next query (6 tare, 7 zero).
+    void scale_query_requested(int kind);
+    // The captured weight was used up: hide Pautoadd_datetime.
+    void captured_weight_released();
+
+private:
+    // The mass on the display, or nullopt after showing why there is none.
+    std::optional<double> displayed_mass(Reading op);
+    bool display_connected();
+    // The selected on-site row (the only one when none is selected).
+    bool choose_site_row(bool auto_pick);
+    QString weighing_time() const;
+    void release_captured_weight();
+    void load_site();
+    void load_last();
+    void select_newest_last();
+    void observed();
+    bool server_down();
+
+    AppContext& ctx_;
+    WeighingContext& wctx_;
+    ScaleReading& reading_;
+    TFwazenie& dialog_;
+    Lists lists_;
+};
+
+} // namespace tx
