@@ -67,6 +67,8 @@ bool ScalePorts::open_device_port(PortRole role, int number, int baud) {
     p.close();
     const bool ok = p.open(name, baud) && p.is_open();
     const int panel = panel_of(role);
+    if (role == PortRole::Scale1)
+        scale1_in_use_ = ok;
     if (ok) {
         if (panel >= 0)
             emit panel_text(panel, name + QStringLiteral(", ") + baud_to_text(code) + QStringLiteral("bps"));
@@ -103,6 +105,7 @@ void ScalePorts::open_all_ports() {
 }
 
 void ScalePorts::close_all_ports() {
+    scale1_in_use_ = false;
     for (auto& p : ports_)
         if (p->is_open())
             p->close();
@@ -170,8 +173,13 @@ void ScalePorts::toggle_query_timer() {
 }
 
 void ScalePorts::query_tick() {
-    if (!port(PortRole::Scale1).is_open())
+    if (!port(PortRole::Scale1).is_open()) {
+        // The device went away while in use (an unplugged adapter closes the
+        // port): its last mass must not stay on the display.
+        if (scale1_in_use_)
+            show_no_signal();
         return;
+    }
     ++query_.ticks;
     const long long since = query_.ticks - query_.last_change;
     if (query_.phase == 1 && since > answer_timeout_ticks) {

@@ -131,6 +131,8 @@ private:
     // The display holds what the indicator sent (or the start-up reading), not
     // a mass the operator typed or simulated: only then may silence replace it.
     bool display_from_device_ = true;
+    // Scale 1's port was opened and not closed by the program since.
+    bool scale1_in_use_ = false;
 };
 
 } // namespace tx

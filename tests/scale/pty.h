@@ -28,6 +28,13 @@ public:
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
 
+    // The device goes away (as an unplugged adapter does).
+    void hang_up() {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
+
     bool ok() const { return master_ >= 0 && !slave_.isEmpty(); }
     const QString& slave() const { return slave_; }
 

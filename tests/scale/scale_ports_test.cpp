@@ -258,12 +258,26 @@ TEST(ScalePorts, StartupReadingGoesStaleWhenTheIndicatorNeverSends) {
     EXPECT_EQ(r.reading.text(), "- - - - -");
 }
 
+TEST(ScalePorts, ALostScalePortShowsNoSignal) {
+    Rig r;
+    r.ports->open_all_ports();
+    r.port(PortRole::Scale1)
+        .inject("\x02"
+                "001234\x02");
+    ASSERT_EQ(r.reading.text(), "1234");
+    r.port(PortRole::Scale1).close(); // the device vanished under the open port
+    r.ticks(1);
+    EXPECT_EQ(r.reading.text(), "- - - - -");
+}
+
 TEST(ScalePorts, NoQueriesWithoutScaleOnePortAndTimeoutLineOnlyForScaleOne) {
     Rig r;
     r.factory.refused = {"COM1"};
     r.ports->open_all_ports();
+    r.ports->show_simulated_mass();
     r.ticks(500);
-    EXPECT_TRUE(r.log().isEmpty());
+    EXPECT_EQ(r.log().size(), 1);
+    EXPECT_EQ(r.reading.text(), "0");
     EXPECT_EQ(r.ports->query_state().ticks, 0);
 
     Rig q;

@@ -132,6 +132,17 @@ TEST(SerialEndToEnd, EachSilentTimeoutGivesOneLineAndTheNoSignalDisplay) {
     EXPECT_TRUE(r.wait_for([&] { return r.shown() == "1600"; }));
 }
 
+TEST(SerialEndToEnd, AnIndicatorLineThatGoesAwayLeavesNoMassOnTheDisplay) {
+    SerialRig r;
+    r.ports->open_all_ports();
+    ASSERT_TRUE(r.indicator.write("\x02"
+                                  "001500\x02"));
+    ASSERT_TRUE(r.wait_for([&] { return r.shown() == "1500"; }));
+    r.indicator.hang_up();
+    r.ports->start_query_timer();
+    EXPECT_TRUE(r.wait_for([&] { return r.shown() == "- - - - -"; })) << r.shown().toStdString();
+}
+
 TEST(SerialEndToEnd, APortThatCannotBeOpenedIsReportedInItsPanel) {
     SerialRig r;
     r.w.ctx.settings.Numer_portu = 9;
