@@ -1,0 +1,473 @@
+// Vehicle catalogue and tare file: file lines, lookups, the catalogue window
+// and the edit dialog.
+
+#include "app/data_file.h"
+#include "catalog/vehicle_edit_window.h"
+#include "catalog/vehicle_store.h"
+#include "catalog/vehicle_window.h"
+#include "support/disk_full.h"
+#include "support/workspace.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace tx;
+using tx::test::BoxKind;
+using tx::test::Workspace;
+
+namespace {
+
+const QString write_error =
+    QStringLiteral("Błąd zapisu do pliku! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca");
+
+vehicle_record vehicle(const QString& reg, const QString& driver, const QString& code,
+                       const QString& card = {}) {
+    return {reg,
+            driver,
+            QStringLiteral("Firma ") + code,
+            QStringLiteral("ul. Łąkowa 1"),
+            code,
+            QStringLiteral("123"),
+            QStringLiteral("F") + code,
+            QStringLiteral("456"),
+            card};
+}
+
+} // namespace
+
+TEST(VehicleRecord, LinesAreNineTabSeparatedFieldsInCp1250Crlf) {
+    Workspace ws;
+    const vehicle_record v{QStringLiteral("KR12345"), QStringLiteral("Łukasz Żak"), QStringLiteral("Zakład"),
+                           QStringLiteral("Łódź"),    QStringLiteral("7"),          QStringLiteral("NIP"),
+                           QStringLiteral("ZAK"),     QStringLiteral("REG"),        QString()};
+    ASSERT_EQ(add_vehicle(ws.ctx.data.pojazdy, v), VehicleWrite::Ok);
+    EXPECT_EQ(ws.read_bytes(ws.ctx.data.pojazdy),
+              encode_1250(QStringLiteral("KR12345\tŁukasz Żak\tZakład\tŁódź\t7\tNIP\tZAK\tREG\t\r\n")));
+    EXPECT_EQ(parse_vehicle_record(format_vehicle_record(v)), v);
+    // Short lines leave fields empty, extra fields are ignored.
+    EXPECT_EQ(parse_vehicle_record(u"A\tB").driver, QStringLiteral("B"));
+    EXPECT_EQ(parse_vehicle_record(u"A\tB").cr_card_id, QString());
+    EXPECT_EQ(parse_vehicle_record(u"0\t1\t2\t3\t4\t5\t6\t7\t8\t9").cr_card_id, QStringLiteral("8"));
+    EXPECT_EQ(parse_vehicle_tare_record(u"WA1\t\t100\t2024-01-01, 10:00:00"),
+              (vehicle_tare_record{
+                  QStringLiteral("WA1"), {}, QStringLiteral("100"), QStringLiteral("2024-01-01, 10:00:00")}));
+}
+
+TEST(VehicleTare, FindTareAndTimeByExactPair) {
+    Workspace ws;
+    ws.write_data(QStringLiteral("pojazdy_tara.txt"), QStringLiteral("WA1\t\t\t\n"
+                                                                     "WA1\t\tabc\t2024-01-02, 10:00:00\n"
+                                                                     "WA1\t\t8000.5\t2024-01-03, 10:00:00\n"
+                                                                     "WA1\tPR1\t9000\t2024-01-04, 10:00:00\n"
+                                                                     "wa1\t\t1\t2024-01-05, 10:00:00\n"
+                                                                     "WA12\t\t7000\t2024-01-06, 10:00:00\n"));
+    const QString path = ws.ctx.data.pojazdy_tara;
+    struct Case {
+        const char* reg;
+        const char* reg2;
+        double tare;
+        const char* time;
+    } cases[] = {
+        {"WA1", "", 8000.5, ""}, // first numeric tare; time of the first line, which is empty
+        {"WA1", "PR1", 9000, "2024-01-04, 10:00:00"},
+        {"wa1", "", 1, "2024-01-05, 10:00:00"}, // case-sensitive
+        {"WA12", "", 7000, "2024-01-06, 10:00:00"},
+        {"WA", "", 0, ""}, // no prefix match
+        {"WA1", "PR", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reg + std::string("/") + c.reg2);
+        EXPECT_EQ(find_tare(path, QString::fromUtf8(c.reg), QString::fromUtf8(c.reg2)), c.tare);
+        EXPECT_EQ(find_tare_time(path, QString::fromUtf8(c.reg), QString::fromUtf8(c.reg2)),
+                  QString::fromUtf8(c.time));
+    }
+    EXPECT_EQ(find_tare(ws.ctx.data.file(QStringLiteral("brak.txt")), QStringLiteral("WA1"), {}), 0);
+}
+
+TEST(VehicleTare, SetVehicleTareReplacesEveryLineOfThePairOrAddsOne) {
+    Workspace ws;
+    ws.ctx.settings.Ilosc_miejsc_dziesietnych = 2;
+    // Missing file: created with the one line.
+    ASSERT_TRUE(set_vehicle_tare(ws.ctx, QStringLiteral("WA1"), QString(), 8000.5));
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy_tara.txt")),
+              QStringLiteral("WA1\t\t8000.50\t2024-03-05, 07:04:09\r\n"));
+
+    ws.write_data(QStringLiteral("pojazdy_tara.txt"), QStringLiteral("WA1\tPR1\t\t\n"
+                                                                     "KR2\t\t100\t2024-01-01, 10:00:00\n"
+                                                                     "WA1\tPR1\t5\t2024-01-01, 10:00:00"));
+    EXPECT_EQ(find_tare(ws.ctx.data.pojazdy_tara, QStringLiteral("WA1"), QStringLiteral("PR1")), 5);
+    ASSERT_TRUE(set_vehicle_tare(ws.ctx, QStringLiteral("WA1"), QStringLiteral("PR1"), 12000));
+    ASSERT_TRUE(set_vehicle_tare(ws.ctx, QStringLiteral("GD3"), QString(), 9000.125));
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy_tara.txt")),
+              QStringLiteral("WA1\tPR1\t12000.00\t2024-03-05, 07:04:09\r\n"
+                             "KR2\t\t100\t2024-01-01, 10:00:00\r\n"
+                             "WA1\tPR1\t12000.00\t2024-03-05, 07:04:09\r\n"
+                             "GD3\t\t9000.13\t2024-03-05, 07:04:09\r\n"));
+    // The lookups see the new content at once.
+    EXPECT_EQ(find_tare(ws.ctx.data.pojazdy_tara, QStringLiteral("WA1"), QStringLiteral("PR1")), 12000);
+    EXPECT_TRUE(ws.dialogs.errors().isEmpty());
+}
+
+TEST(VehicleTare, FailedWriteKeepsTheFileAndShowsTheNumberedText) {
+    Workspace ws;
+    ws.write_data(QStringLiteral("pojazdy_tara.txt"), QStringLiteral("WA1\t\t100\t2024-01-01, 10:00:00\n"));
+    const QByteArray before = ws.read_bytes(ws.ctx.data.pojazdy_tara);
+    {
+        test::DiskFull full;
+        EXPECT_FALSE(set_vehicle_tare(ws.ctx, QStringLiteral("WA1"), QString(), 200));
+        EXPECT_FALSE(set_vehicle_tare(ws.ctx, QStringLiteral("KR9"), QString(), 200));
+    }
+    EXPECT_EQ(ws.read_bytes(ws.ctx.data.pojazdy_tara), before);
+    EXPECT_EQ(find_tare(ws.ctx.data.pojazdy_tara, QStringLiteral("WA1"), {}), 100);
+
+    QFile::remove(ws.ctx.data.pojazdy_tara);
+    {
+        test::DiskFull full;
+        EXPECT_FALSE(set_vehicle_tare(ws.ctx, QStringLiteral("WA1"), QString(), 200));
+    }
+    EXPECT_FALSE(QFileInfo::exists(ws.ctx.data.pojazdy_tara));
+    EXPECT_EQ(
+        ws.dialogs.errors(),
+        (QStringList{write_error, write_error,
+                     QStringLiteral("Błąd zapisu do pliku (3)! Dysk zabezpieczony przed zapisem lub brak "
+                                    "wolnego miejsca")}));
+    EXPECT_EQ(vehicle_write_error_text(VehicleWrite::ReplaceFailed),
+              QStringLiteral(
+                  "Błąd zapisu do pliku (2)! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca"));
+}
+
+TEST(VehicleLookup, CardLookupsTakeTheFirstExactMatch) {
+    Workspace ws;
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WA1\tJan\t\t\t\t\t\t\t\n"
+                                                                "WA2\tEwa\tFirma\t\t\t\t\t\tC1\n"
+                                                                "WA3\tOla\t\t\t\t\t\t\tC1\n"
+                                                                "WA4\tAla\t\t\t\t\t\t\tc10\n"));
+    const QString path = ws.ctx.data.pojazdy;
+    EXPECT_EQ(registry_by_card(path, QStringLiteral("C1")), QStringLiteral("WA2"));
+    EXPECT_EQ(vehicle_line_by_card(path, QStringLiteral("C1")),
+              QStringLiteral("WA2\tEwa\tFirma\t\t\t\t\t\tC1"));
+    EXPECT_EQ(registry_by_card(path, QStringLiteral("C10")), QString());
+    EXPECT_EQ(registry_by_card(path, QStringLiteral("c10")), QStringLiteral("WA4"));
+    EXPECT_EQ(registry_by_card(ws.ctx.data.file(QStringLiteral("brak.txt")), QStringLiteral("C1")),
+              QString());
+
+    // A line appended behind the module's back is seen by the next lookup.
+    ASSERT_TRUE(append_line(path, QStringLiteral("WA5\tOla\t\t\t\t\t\t\tNEW")));
+    EXPECT_EQ(registry_by_card(path, QStringLiteral("NEW")), QStringLiteral("WA5"));
+}
+
+TEST(VehicleLookup, DetailsByRegistry) {
+    Workspace ws;
+    ws.write_data(QStringLiteral("pojazdy.txt"),
+                  QStringLiteral("WA123\tJan\tAlfa\tAdr A\tA1\tNA\tALF\tRA\t\n"
+                                 "WA1234\tEwa\t\t\t\t\t\t\t\n"
+                                 "WA123\tJan\tBeta\tAdr B\tB1\tNB\tBET\tRB\t\n"
+                                 "WA1234\tOla\t\t\t\t\t\t\t\n"
+                                 "KR98765\tPiotr\tGamma\tAdr G\tG1\tNG\tGAM\tRG\t\n"
+                                 "GD 555\tAdam\tDelta\tAdr D\tD1\tND\tDEL\tRD\t\n"
+                                 "GD555\tZenon\t\t\t\t\t\t\t\n"));
+    const QString path = ws.ctx.data.pojazdy;
+    struct Case {
+        const char* registry;
+        const char* driver;
+        bool found;
+        QStringList drivers;
+        const char* client_code;
+    } cases[] = {
+        // Prefix on the whole line: WA123 takes WA1234 too; Jan once, at his last place.
+        {"WA123", "", true, {"Ewa", "Jan", "Ola"}, "B1"},
+        {"WA123", "Nowy", true, {"Ewa", "Jan", "Ola", "Nowy"}, "B1"},
+        {"WA1234", "Ola", false, {"Ewa", "Ola"}, "keep"},
+        // The display form with a blank finds the registration without one, and back.
+        {"KR 98765", "", true, {"Piotr"}, "G1"},
+        {"GD5 55", "", true, {"Adam", "Zenon"}, "D1"},
+        // An exact match exists: only it counts.
+        {"GD 555", "", true, {"Adam"}, "D1"},
+        {"XX1", "Kto", false, {"Kto"}, "keep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.registry);
+        QStringList drivers{QStringLiteral("old")};
+        client_record client;
+        client.code = QStringLiteral("keep");
+        client.tel = QStringLiteral("tel");
+        EXPECT_EQ(vehicle_details_by_registry(path, QString::fromUtf8(c.registry),
+                                              QString::fromUtf8(c.driver), drivers, client),
+                  c.found);
+        EXPECT_EQ(drivers, c.drivers);
+        EXPECT_EQ(client.code, QString::fromUtf8(c.client_code));
+        EXPECT_EQ(client.tel, QStringLiteral("tel"));
+    }
+    QStringList drivers;
+    client_record client;
+    ASSERT_TRUE(vehicle_details_by_registry(path, QStringLiteral("WA123"), {}, drivers, client));
+    EXPECT_EQ(client, (client_record{QStringLiteral("Beta"),
+                                     QStringLiteral("Adr B"),
+                                     QStringLiteral("BET"),
+                                     QStringLiteral("NB"),
+                                     QStringLiteral("B1"),
+                                     QStringLiteral("RB"),
+                                     {}}));
+}
+
+TEST(VehicleStore, WeighingRemembersNewVehiclesAndTrailerPairsOnce) {
+    Workspace ws;
+    vehicle_record v = vehicle(QStringLiteral("WA1"), QStringLiteral("Jan"), QStringLiteral("1"));
+    v.cr_card_id = QStringLiteral("ignored");
+    ASSERT_TRUE(remember_vehicle(ws.ctx.data.pojazdy, v));
+    ASSERT_TRUE(remember_vehicle(ws.ctx.data.pojazdy, v));
+    ASSERT_TRUE(
+        remember_vehicle(ws.ctx.data.pojazdy, {QStringLiteral("WA2"), {}, {}, {}, QStringLiteral("9")}));
+    ASSERT_TRUE(
+        remember_trailer_pair(ws.ctx.data.pojazdy_tara, QStringLiteral("WA1"), QStringLiteral("PR1")));
+    ASSERT_TRUE(
+        remember_trailer_pair(ws.ctx.data.pojazdy_tara, QStringLiteral("WA1"), QStringLiteral("PR1")));
+    ASSERT_TRUE(remember_trailer_pair(ws.ctx.data.pojazdy_tara, QStringLiteral("WA1"), QString()));
+    v.cr_card_id.clear();
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy.txt")), format_vehicle_record(v) + QStringLiteral("\r\n"));
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy_tara.txt")), QStringLiteral("WA1\tPR1\t\t\r\n"));
+}
+
+// ---- the window ------------------------------------------------------------
+
+namespace {
+
+struct CarsFixture : ::testing::Test {
+    Workspace ws;
+    TFcars cars{ws.ctx};
+
+    // Scripts the edit dialog: fills it (client through the picker hook) and presses OK.
+    void script_editor(const vehicle_record& v) {
+        ws.dialogs.modal_handlers.push_back([v](QDialog& d) {
+            auto& e = dynamic_cast<TFcars_edit&>(d);
+            e.Eregistry->setText(v.registry);
+            e.Edriver->setText(v.driver);
+            e.Ecr_card_id->setText(v.cr_card_id);
+            e.pick_client = [v] {
+                client_record c{v.client_name, v.client_address, v.client_shortname,   v.client_nip,
+                                v.client_code, v.client_regon,   QStringLiteral("tel")};
+                return std::optional<client_record>(c);
+            };
+            e.client_clicked();
+            e.ok_clicked();
+            return e.result() == QDialog::Accepted;
+        });
+    }
+    QString row_text(int row, int column) const { return cars.list().text(row, column); }
+};
+
+} // namespace
+
+TEST_F(CarsFixture, ListShowsRowsSortedWithTheTareOfTheVehicleAlone) {
+    ws.ctx.settings.Ilosc_miejsc_dziesietnych = 2;
+    cars.activate();
+    EXPECT_EQ(ws.dialogs.texts(BoxKind::Warning),
+              QStringList{QStringLiteral("Nie znaleziono pliku z pojazdami!")});
+    EXPECT_EQ(cars.list().size(), 0);
+
+    ws.write_data(QStringLiteral("pojazdy.txt"),
+                  QStringLiteral("WB2\tEwa\tFirma\tAdres\tK1\tNIP\tSKR\tREG\tC9\n"
+                                 "WA1\tJan\n"
+                                 "WB10\tOla\t\t\t\t\t\t\t\n"));
+    ws.write_data(QStringLiteral("pojazdy_tara.txt"), QStringLiteral("WB2\tPR\t111\t2024-01-01, 10:00:00\n"
+                                                                     "WB2\t\t8000\t2024-02-01, 10:00:00\n"));
+    cars.activate();
+    ASSERT_EQ(cars.list().size(), 3);
+    EXPECT_EQ(row_text(0, 0), QStringLiteral("WA1"));
+    EXPECT_EQ(row_text(1, 0), QStringLiteral("WB10"));
+    EXPECT_EQ(row_text(2, 0), QStringLiteral("WB2"));
+    const QStringList wb2{
+        "WB2", "Ewa", "K1", "SKR", "Firma", "Adres", "NIP", "REG", "8000.00", "2024-02-01, 10:00:00", "C9"};
+    for (int c = 0; c < 11; ++c)
+        EXPECT_EQ(row_text(2, c), wb2[c]) << c;
+    EXPECT_EQ(row_text(0, 8), QStringLiteral("0.00"));
+    EXPECT_EQ(row_text(0, 9), QString());
+    EXPECT_EQ(cars.selected_row(), 0);
+
+    cars.copy_clicked();
+    EXPECT_EQ(
+        ws.clipboard.content,
+        QStringLiteral("Nr rej.\tKierowca\tKod kontrah.\tSkrót kontrah.\tKontrahent\tAdres kontrahenta\tNIP "
+                       "kontrahenta\tREGON kontrahenta\tTara\tCzas tarowania\tKarta czytnika\r\n"
+                       "WA1\tJan\t\t\t\t\t\t\t0.00\t\t\r\n"
+                       "WB10\tOla\t\t\t\t\t\t\t0.00\t\t\r\n"
+                       "WB2\tEwa\tK1\tSKR\tFirma\tAdres\tNIP\tREG\t8000.00\t2024-02-01, 10:00:00\tC9\r\n"));
+}
+
+TEST_F(CarsFixture, SearchFiltersFromThreeCharactersOverWholeLines) {
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WA1\tJan\tFirma\tŁódź\t1\t\t\t\t\n"
+                                                                "KR2\tabc\t\t\t2\t\t\t\t\n"
+                                                                "GD3\tOla\t\t\t3\t\t\t\t\n"));
+    cars.activate();
+    struct Case {
+        const char* text;
+        int rows;
+        bool label;
+    } cases[] = {{"ŁÓ", 3, false}, {"ŁÓD", 1, true}, {"ABC", 1, true}, {"XYZ", 0, true}, {"AB", 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        cars.Esearch_car->setText(QString::fromUtf8(c.text));
+        cars.search_key_released();
+        EXPECT_EQ(cars.list().size(), c.rows);
+        EXPECT_EQ(cars.search_active(), c.label);
+        EXPECT_EQ(cars.Lsearch_enable->isVisibleTo(&cars), c.label);
+    }
+}
+
+TEST_F(CarsFixture, AddValidatesThenAppendsAndSelectsTheVehicle) {
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("ZZ9\tOla\t\t\t\t\t\t\t\n"));
+    cars.activate();
+    // The dialog refuses in field order and stays open.
+    ws.dialogs.modal_handlers.push_back([](QDialog& d) {
+        auto& e = dynamic_cast<TFcars_edit&>(d);
+        e.ok_clicked();
+        e.Eregistry->setText(QStringLiteral("wa 1x"));
+        e.ok_clicked();
+        e.Edriver->setText(QStringLiteral("Jan"));
+        e.ok_clicked();
+        EXPECT_EQ(e.Eregistry->text(), QStringLiteral("WA 1X"));
+        return e.result() == QDialog::Accepted;
+    });
+    cars.add_clicked();
+    EXPECT_EQ(ws.dialogs.errors(), (QStringList{QStringLiteral("Numer rejestracyjny nie może być pusty!"),
+                                                QStringLiteral("Nazwisko kierowcy nie może być puste!"),
+                                                QStringLiteral("Nazwa kontrahenta nie może być pusta!")}));
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy.txt")), QStringLiteral("ZZ9\tOla\t\t\t\t\t\t\t\r\n"));
+
+    const vehicle_record v =
+        vehicle(QStringLiteral("WA1"), QStringLiteral("Jan"), QStringLiteral("7"), QStringLiteral("K"));
+    script_editor(v);
+    script_editor(v);
+    cars.add_clicked();
+    cars.add_clicked();
+    const QString line = format_vehicle_record(v) + QStringLiteral("\r\n");
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy.txt")),
+              QStringLiteral("ZZ9\tOla\t\t\t\t\t\t\t\r\n") + line + line);
+    EXPECT_EQ(cars.selected_row(), 0);
+    EXPECT_EQ(row_text(0, 4), QStringLiteral("Firma 7"));
+    EXPECT_EQ(ws.dialogs.errors().size(), 3);
+
+    // Deleting one of two identical rows removes both lines.
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    cars.delete_clicked();
+    EXPECT_EQ(ws.dialogs.texts(BoxKind::YesNo).last(),
+              QStringLiteral("Czy napewno usunąć pojazd: WA1 / Jan / 7 ?"));
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy.txt")), QStringLiteral("ZZ9\tOla\t\t\t\t\t\t\t\r\n"));
+    EXPECT_EQ(cars.list().size(), 1);
+    EXPECT_EQ(cars.selected_row(), 0);
+}
+
+TEST_F(CarsFixture, DeleteRefusalsAndSelectionAfterwards) {
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("A1\tX\n"
+                                                                "B2\tY\t\t\t\t\t\t\t\n"
+                                                                "C3\tZ\t\t\t\t\t\t\t\n"));
+    cars.activate();
+    cars.LVcar->selectionModel()->clearSelection();
+    cars.delete_clicked();
+    EXPECT_EQ(ws.dialogs.errors(), QStringList{QStringLiteral("Nie wybrano żadnego pojazdu!")});
+
+    cars.select_row(2);
+    cars.delete_clicked(); // no scripted answer: No
+    EXPECT_EQ(cars.list().size(), 3);
+
+    // The last row goes: the new last row is selected.
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    cars.delete_clicked();
+    EXPECT_EQ(cars.list().size(), 2);
+    EXPECT_EQ(cars.selected_row(), 1);
+
+    // A full disk keeps the file; the list is not reloaded.
+    cars.select_row(0);
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    {
+        test::DiskFull full(4);
+        cars.delete_clicked();
+    }
+    EXPECT_EQ(ws.dialogs.errors().last(), write_error);
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy.txt")),
+              QStringLiteral("A1\tX\r\nB2\tY\t\t\t\t\t\t\t\r\n"));
+    EXPECT_EQ(cars.list().size(), 2);
+
+    // A line with fewer than nine fields is still its own vehicle.
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    cars.delete_clicked();
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy.txt")), QStringLiteral("B2\tY\t\t\t\t\t\t\t\r\n"));
+
+    // The file vanished meanwhile.
+    QFile::remove(ws.ctx.data.pojazdy);
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    cars.delete_clicked();
+    EXPECT_EQ(ws.dialogs.errors().last(),
+              QStringLiteral("Plik z pojazdami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?"));
+}
+
+TEST_F(CarsFixture, EditReplacesEveryEqualLineAndSelectsTheEntry) {
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("A1\tX\t\t\t1\t\t\t\t\n"
+                                                                "B2\tY\t\t\t2\t\t\t\t\n"
+                                                                "A1\tX\t\t\t1\t\t\t\t\n"));
+    cars.activate();
+    cars.edit_clicked();                           // first row (A1) selected after loading
+    EXPECT_EQ(ws.dialogs.errors(), QStringList{}); // cancelled: nothing
+    const vehicle_record v = vehicle(QStringLiteral("C3"), QStringLiteral("Zenon"), QStringLiteral("5"));
+    script_editor(v);
+    cars.edit_clicked();
+    const QString line = format_vehicle_record(v) + QStringLiteral("\r\n");
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy.txt")),
+              line + QStringLiteral("B2\tY\t\t\t2\t\t\t\t\r\n") + line);
+    EXPECT_EQ(row_text(cars.selected_row(), 0), QStringLiteral("C3"));
+
+    // The dialog opens with the row's fields.
+    cars.select_row(0);
+    ws.dialogs.modal_handlers.push_back([](QDialog& d) {
+        auto& e = dynamic_cast<TFcars_edit&>(d);
+        EXPECT_EQ(e.Eregistry->text(), QStringLiteral("B2"));
+        EXPECT_EQ(e.Eclient_code->text(), QStringLiteral("2"));
+        return false;
+    });
+    cars.edit_clicked();
+
+    cars.LVcar->selectionModel()->clearSelection();
+    cars.edit_clicked();
+    EXPECT_EQ(ws.dialogs.errors(), QStringList{QStringLiteral("Nie wskazano pojazdu!")});
+}
+
+TEST_F(CarsFixture, CardButtonsHandTheNextCardToTheirWindow) {
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WA1\tJan\tFirma\t\t\t\t\t\tC1\n"));
+    cars.activate();
+    int requested = 0;
+    cars.card_read_requested = [&] { ++requested; };
+    EXPECT_FALSE(cars.card_read(QStringLiteral("C1"))); // button up: not for this window
+
+    cars.SBread_card->setChecked(true);
+    cars.read_card_clicked();
+    EXPECT_EQ(requested, 1);
+    EXPECT_EQ(
+        ws.dialogs.last_text(),
+        QStringLiteral(
+            "Naciśnij OK i zbliż kartę do czytnika, aby wyszukać pojazd który jest do niej przypisany."));
+    EXPECT_TRUE(cars.card_read(QStringLiteral("C1")));
+    EXPECT_FALSE(cars.SBread_card->isChecked());
+    EXPECT_EQ(ws.dialogs.texts(BoxKind::Information).last(),
+              QStringLiteral("Pojazd przypisany do karty:\rnr rej: WA1\rkierowca: Jan\rkontrahent: Firma"));
+    cars.SBread_card->setChecked(true);
+    EXPECT_TRUE(cars.card_read(QStringLiteral("C2")));
+    EXPECT_EQ(ws.dialogs.texts(BoxKind::Warning).last(),
+              QStringLiteral("Żaden pojazd nie jest przypisany do karty."));
+
+    // The edit dialog takes the card into its field; without the hook nothing breaks.
+    TFcars_edit& e = cars.editor();
+    e.prepare_add();
+    e.SBread_card->setChecked(true);
+    e.read_card_clicked();
+    EXPECT_EQ(ws.dialogs.last_text(),
+              QStringLiteral("Naciśnij OK i zbliż kartę do czytnika, aby ją odczytać."));
+    EXPECT_TRUE(e.card_read(QStringLiteral("C77")));
+    EXPECT_EQ(e.Ecr_card_id->text(), QStringLiteral("C77"));
+    EXPECT_FALSE(e.SBread_card->isChecked());
+    EXPECT_EQ(ws.dialogs.last_text(), QStringLiteral("Karta została odczytana."));
+    EXPECT_FALSE(e.card_read(QStringLiteral("C78")));
+}
