@@ -5,6 +5,7 @@
 #include "app/text_util.h"
 #include "catalog/client_edit_window.h"
 #include "catalog/operator_rights.h"
+#include "print/table_listing.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -322,10 +323,15 @@ void TFclient::on_copy() {
 }
 
 void TFclient::on_print_clicked() {
-    if (!ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FCLIENT_CONFIRM_PRINTING_REPORT")))
-        return;
-    if (on_print)
+    // The table printout asks for the confirmation itself.
+    if (on_print) {
         on_print(rows_);
+        return;
+    }
+    QStringList captions;
+    for (int c = 0; c < LVclient->columnCount(); ++c)
+        captions << LVclient->headerItem()->text(c);
+    print_client_table(ctx_, windowTitle(), captions, rows_);
 }
 
 void TFclient::on_pick() {

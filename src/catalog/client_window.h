@@ -48,7 +48,7 @@ public:
     void select_row(int row);
     bool search_active() const;
 
-    // Prints the listed rows (wired by the main window to the table printout).
+    // Replaces the table printout of SBprint (confirmation included) when set.
     std::function<void(const QList<client_record>&)> on_print;
     // True while the main window shows that the shared data folder cannot be
     // reached. Empty: always reachable.

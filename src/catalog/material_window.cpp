@@ -6,6 +6,7 @@
 #include "catalog/material_edit_window.h"
 #include "catalog/observed_materials.h"
 #include "catalog/operator_rights.h"
+#include "print/table_listing.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -329,10 +330,20 @@ void TFmaterial::on_copy() {
 }
 
 void TFmaterial::on_print_clicked() {
-    if (!ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FMATERIAL_CONFIRM_PRINTING_REPORT")))
-        return;
-    if (on_print)
+    // The table printout asks for the confirmation itself.
+    if (on_print) {
         on_print(rows_);
+        return;
+    }
+    QList<QStringList> shown;
+    shown.reserve(LVmaterial->topLevelItemCount());
+    for (int i = 0; i < LVmaterial->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < LVmaterial->columnCount(); ++c)
+            cells << LVmaterial->topLevelItem(i)->text(c);
+        shown << cells;
+    }
+    print_material_table(ctx_, windowTitle(), shown);
 }
 
 void TFmaterial::on_pick() {

@@ -40,6 +40,7 @@ public:
     void select_row(int row);
     bool search_active() const;
 
+    // Replaces the table printout of SBprint (confirmation included) when set.
     std::function<void(const QList<m_record>&)> on_print;
     std::function<bool()> server_unreachable;
 

@@ -5,9 +5,12 @@
 #include "support/disk_full.h"
 #include "support/workspace.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -423,18 +426,28 @@ TEST(ClientWindow, CopyAndPrintUseTheListedRows) {
               "A1\tABD\tABD Handel\tKraków\t700\t333\tR3\r\n"
               "7\tBETA\tŻwirownia Beta\tul. Polna 1\t500\t111\tR1\r\n");
 
-    QList<client_record> printed;
-    int prints = 0;
-    f.on_print = [&](const QList<client_record>& rows) {
-        printed = rows;
-        ++prints;
-    };
-    f.SBprint->click(); // answered No
-    w.dialogs.answers.push_back(ui::Answer::Yes);
+    // The table printout asks first; No prints nothing.
     f.SBprint->click();
-    EXPECT_EQ(w.dialogs.texts(BoxKind::YesNo), QStringList({"Czy napewno drukować tabelę kontrahentów?",
-                                                            "Czy napewno drukować tabelę kontrahentów?"}));
-    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(w.dialogs.texts(BoxKind::YesNo), QStringList({"Czy napewno drukować tabelę kontrahentów?"}));
+    EXPECT_FALSE(QDir(w.dir() + "/wydruki").exists() && !QDir(w.dir() + "/wydruki").isEmpty());
+
+    QList<client_record> printed;
+    f.on_print = [&](const QList<client_record>& rows) { printed = rows; };
+    f.SBprint->click();
     ASSERT_EQ(printed.size(), 3);
     EXPECT_EQ(printed[0].name, "abc transport");
+}
+
+TEST(ClientEdit, EnterInAFieldMovesOnInsteadOfClosing) {
+    test::Workspace w;
+    TFclient_edit e(w.ctx);
+    e.prepare(client("1", "S", "N"));
+    e.show();
+    QApplication::setActiveWindow(&e);
+    e.Emem_id->setFocus();
+    QTest::keyClick(e.Emem_id, Qt::Key_Return);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_NE(e.result(), QDialog::Accepted);
+    EXPECT_NE(e.focusWidget(), e.Emem_id);
+    EXPECT_TRUE(w.dialogs.shown.empty());
 }
