@@ -1,0 +1,351 @@
+// The weighing road end to end: the main window's operations open the real
+// weighing document dialog, a script fills it and presses OK, and the data
+// files and lists are checked afterwards.
+
+#include "app/data_file.h"
+#include "app/text_util.h"
+#include "catalog/material_store.h"
+#include "scale/scale_reading.h"
+#include "support/disk_full.h"
+#include "support/workspace.h"
+#include "weighing/material_multi_dialog.h"
+#include "weighing/weighing_dialog.h"
+#include "weighing/weighing_files.h"
+#include "weighing/weighing_lists.h"
+#include "weighing/weighing_operations.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace tx;
+using namespace tx::test;
+
+namespace {
+
+struct Flow : ::testing::Test {
+    Workspace ws;
+    WeighingContext wctx;
+    ScaleReading reading;
+    QTreeWidget LVsite, LVlast;
+    QLabel Lcount_lvsite, Lcount_lvlast;
+    std::unique_ptr<TFwazenie> dialog;
+    std::unique_ptr<WeighingOperations> ops;
+
+    Flow() {
+        ws.ctx.settings.Ilosc_miejsc_dziesietnych = 0;
+        ws.ctx.settings.Drukowanie_dok_wazenia = 3;
+        ws.ctx.settings.Drukowanie_dok_wazenia_norvel = 3;
+        ws.write_data("vat.txt", "23\n8\nzw.\n");
+        ws.write_data("material.txt", "Piasek\t0\t0\t0\t10.00\t23\t12.30\t1\t0\n"
+                                      "Żwir\t0\t0\t0\t2.00\tzw.\t2.00\t2\t0\n");
+        setup_site_list_columns(&LVsite);
+        setup_last_list_columns(&LVlast);
+        dialog = std::make_unique<TFwazenie>(ws.ctx, wctx);
+        ops = std::make_unique<WeighingOperations>(
+            ws.ctx, wctx, reading, *dialog,
+            WeighingOperations::Lists{&LVsite, &Lcount_lvsite, &LVlast, &Lcount_lvlast});
+    }
+
+    // The next weighing dialog: `fill` sets its fields, then OK is pressed.
+    void on_dialog(std::function<void(TFwazenie&)> fill) {
+        ws.dialogs.modal_handlers.push_back([fill](QDialog& d) {
+            auto& f = static_cast<TFwazenie&>(d);
+            if (fill)
+                fill(f);
+            f.ok();
+            return f.result() == QDialog::Accepted;
+        });
+    }
+    template <class W> static W* child(TFwazenie& f, const char* name) {
+        W* w = f.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static void type(TFwazenie& f, const char* name, const QString& text) {
+        child<QLineEdit>(f, name)->setText(text);
+    }
+
+    QStringList lines(const QString& name) const { return read_lines_or_empty(ws.ctx.data.file(name)); }
+    double stock(const QString& name) const {
+        for (const QString& l : lines("material.txt"))
+            if (get_field(l, 0) == name)
+                return to_number(get_field(l, 2)).value_or(-99999);
+        return -99999;
+    }
+    void weigh(void (WeighingOperations::*op)(), const QString& display,
+               std::function<void(TFwazenie&)> fill) {
+        ws.clock.advance_secs(600);
+        reading.set_text(display);
+        on_dialog(std::move(fill));
+        (ops.get()->*op)();
+    }
+    void select_last(int row) {
+        LVlast.clearSelection();
+        LVlast.topLevelItem(row)->setSelected(true);
+    }
+};
+
+void vehicle(TFwazenie& f) {
+    f.set_registry("KR12345");
+    f.findChild<QComboBox*>("CBkierowca")->setEditText("Jan Nowak");
+}
+
+} // namespace
+
+TEST_F(Flow, TwoStepWeighingGoesThroughTheSiteToTheMonthFile) {
+    weigh(&WeighingOperations::weigh_initial, "4000", vehicle);
+    ASSERT_EQ(lines("plac.txt").size(), 1);
+    EXPECT_EQ(get_field(lines("plac.txt")[0], 1), "dw-1/2024");
+    EXPECT_EQ(lines("nast_dok.txt").value(0), "2"); // the counter moved on after OK
+    ASSERT_EQ(LVsite.topLevelItemCount(), 1);
+    EXPECT_EQ(lines("pojazdy.txt"), QStringList{"KR12345\tJan Nowak\t\t\t\t\t\t\t"});
+
+    weigh(&WeighingOperations::weigh_final, "12000", [](TFwazenie& f) {
+        EXPECT_EQ(child<QLabel>(f, "Lweight_type")->text(), "wydanie (załadunek)");
+        EXPECT_EQ(child<QLabel>(f, "Lmasanetto2")->text(), "8000");
+        EXPECT_EQ(child<QComboBox>(f, "CBregistry")->currentText(), "KR12345");
+        type(f, "Eweight_dirty", "150");
+        f.recompute_net();
+        EXPECT_EQ(child<QLabel>(f, "Lmasanetto2")->text(), "7850");
+        type(f, "Ematerial_name", "Piasek");
+        type(f, "Eprice_net", "10");
+        f.recompute_prices();
+        EXPECT_EQ(child<QLabel>(f, "Ltotal_price_gross")->text(), "96555.00");
+    });
+    EXPECT_TRUE(lines("plac.txt").isEmpty());
+    const QStringList month = lines("202403.txt");
+    ASSERT_EQ(month.size(), 1);
+    const w_record r = parse_w_record(month[0]).value();
+    EXPECT_EQ(r.weight_in, 4000);
+    EXPECT_EQ(r.weight_out, 12000);
+    EXPECT_EQ(r.weight_net, 7850);
+    EXPECT_EQ(r.kind, kind_issue);
+    EXPECT_EQ(r.total_price_net, 78500);
+    EXPECT_EQ(stock("Piasek"), -7850);
+    EXPECT_EQ(LVsite.topLevelItemCount(), 0);
+    ASSERT_EQ(LVlast.topLevelItemCount(), 1);
+    EXPECT_TRUE(LVlast.topLevelItem(0)->isSelected());
+
+    // deleting it gives the stock back and empties the month file
+    select_last(0);
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ops->delete_finished();
+    EXPECT_TRUE(lines("202403.txt").isEmpty());
+    EXPECT_EQ(stock("Piasek"), 0);
+    EXPECT_EQ(LVlast.topLevelItemCount(), 0);
+}
+
+TEST_F(Flow, IntermediateWeighingsEndInASummaryWithThreeParts) {
+    weigh(&WeighingOperations::weigh_initial, "4000", vehicle);
+    for (const char* mass : {"9000", "15000"})
+        weigh(&WeighingOperations::weigh_intermediate, mass, [](TFwazenie& f) {
+            type(f, "Ematerial_name", "Piasek");
+            // the registration cannot change once parts exist
+            if (f.findChild<QComboBox*>("CBregistry")->isEnabled())
+                return;
+            EXPECT_TRUE(child<QLineEdit>(f, "Eweight_doc")->isReadOnly());
+        });
+    ASSERT_EQ(lines("plac_p.txt").size(), 2);
+    ASSERT_EQ(LVsite.topLevelItemCount(), 1);
+    EXPECT_EQ(LVsite.topLevelItem(0)->text(site_col_weight_in), "15000");
+    weigh(&WeighingOperations::weigh_final, "21000", [](TFwazenie& f) {
+        EXPECT_FALSE(child<QComboBox>(f, "CBregistry")->isEnabled());
+        type(f, "Ematerial_name", "Piasek");
+    });
+    const QStringList month = lines("202403.txt");
+    ASSERT_EQ(month.size(), 1);
+    const w_record sum = parse_w_record(month[0]).value();
+    EXPECT_EQ(sum.material_name, "<ważenie wielokrotne>");
+    EXPECT_EQ(sum.weight_in, 4000);
+    EXPECT_EQ(sum.weight_out, 21000);
+    EXPECT_EQ(sum.weight_net, 17000);
+    const QStringList parts = lines("202403_p.txt");
+    ASSERT_EQ(parts.size(), 3);
+    const char* in[] = {"4000", "9000", "15000"};
+    const char* out[] = {"9000", "15000", "21000"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(get_field(parts[i], 9), in[i]);
+        EXPECT_EQ(get_field(parts[i], 10), out[i]);
+    }
+    EXPECT_TRUE(lines("plac.txt").isEmpty());
+    EXPECT_TRUE(lines("plac_p.txt").isEmpty());
+    EXPECT_EQ(stock("Piasek"), -17000);
+
+    // a multi-part weighing cannot be edited; deleting it reverses its parts
+    select_last(0);
+    ops->edit_finished();
+    EXPECT_EQ(ws.dialogs.last_text(), "Nie można edytować ważenia wielokrotnego.");
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ops->delete_finished();
+    EXPECT_EQ(stock("Piasek"), 0);
+    EXPECT_TRUE(lines("202403_p.txt").isEmpty());
+}
+
+TEST_F(Flow, SingleWeighingTakesTheStoredTare) {
+    ws.write_data("pojazdy_tara.txt", "KR12345\t\t4000\t2024-03-01, 10:00:00\n");
+    ws.ctx.settings.Rodzaj_wazenia_pojedynczego = 3;
+    weigh(&WeighingOperations::weigh_single, "12000", [](TFwazenie& f) {
+        f.set_registry("KR12345");
+        EXPECT_EQ(child<QLabel>(f, "Lmasaout2")->text(), "4000");
+        EXPECT_EQ(child<QLabel>(f, "Lmasanetto2")->text(), "8000");
+        type(f, "Ematerial_name", "Żwir");
+    });
+    const QStringList month = lines("202403.txt");
+    ASSERT_EQ(month.size(), 1);
+    const w_record r = parse_w_record(month[0]).value();
+    EXPECT_EQ(r.kind, kind_single_issue);
+    EXPECT_EQ(r.weight_out, 4000);
+    EXPECT_EQ(r.weight_net, 8000);
+    EXPECT_EQ(r.time_in, r.time_out);
+    EXPECT_EQ(stock("Żwir"), -8000);
+    EXPECT_EQ(lines("nast_dok.txt").value(0), "2");
+
+    // deleting a single issue gives the 8000 back (not "Masa2" - "Masa1" once more)
+    select_last(0);
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ops->delete_finished();
+    EXPECT_EQ(stock("Żwir"), 0);
+}
+
+TEST_F(Flow, MaterialSplitThroughTheTableWindow) {
+    weigh(&WeighingOperations::weigh_initial, "12000", vehicle);
+    const auto catalogue = find_material(ws.ctx.data.material, "1", "Piasek");
+    const auto gravel = find_material(ws.ctx.data.material, "2", "Żwir");
+    weigh(&WeighingOperations::weigh_final, "4000", [&](TFwazenie& f) {
+        std::deque<m_record> picks{*catalogue, *gravel};
+        f.pick_material = [picks]() mutable -> std::optional<m_record> {
+            if (picks.empty())
+                return std::nullopt;
+            m_record m = picks.front();
+            picks.pop_front();
+            return m;
+        };
+        ws.dialogs.inputs = {QString("3000"), QString("5000")};
+        ws.dialogs.modal_handlers.push_front([](QDialog& d) {
+            auto& t = static_cast<TFmaterial_multi&>(d);
+            t.add_material();
+            t.add_material();
+            t.ok();
+            return t.result() == QDialog::Accepted;
+        });
+        f.open_material_table();
+        EXPECT_TRUE(f.table_layout());
+    });
+    const w_record sum = parse_w_record(lines("202403.txt").value(0)).value_or(w_record{});
+    EXPECT_EQ(sum.material_name, "<ważenie wielokrotne>");
+    EXPECT_EQ(sum.weight_net, 8000);
+    const QStringList parts = lines("202403_p.txt");
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(get_field(parts[0], 4), "Piasek");
+    EXPECT_EQ(get_field(parts[0], 10), "9000");
+    EXPECT_EQ(get_field(parts[1], 4), "Żwir");
+    EXPECT_EQ(get_field(parts[1], 10), "4000");
+    EXPECT_EQ(stock("Piasek"), 3000);
+    EXPECT_EQ(stock("Żwir"), 5000);
+
+    select_last(0);
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ops->delete_finished();
+    EXPECT_EQ(stock("Piasek"), 0);
+    EXPECT_EQ(stock("Żwir"), 0);
+}
+
+TEST_F(Flow, EditOfAFinishedReceiptCorrectsTheStock) {
+    weigh(&WeighingOperations::weigh_initial, "12000", vehicle);
+    weigh(&WeighingOperations::weigh_final, "4000",
+          [](TFwazenie& f) { type(f, "Ematerial_name", "Piasek"); });
+    EXPECT_EQ(stock("Piasek"), 8000);
+    select_last(0);
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    on_dialog([&](TFwazenie& f) {
+        ws.dialogs.inputs.push_back(QString("12500"));
+        f.change_weight_in();
+        EXPECT_EQ(child<QLabel>(f, "Lmasanetto2")->text(), "8500");
+    });
+    ops->edit_finished();
+    const w_record r = parse_w_record(lines("202403.txt").value(0)).value_or(w_record{});
+    EXPECT_EQ(r.weight_in, 12500);
+    EXPECT_EQ(r.kind, kind_receipt);
+    EXPECT_FALSE(r.update_info.isEmpty());
+    EXPECT_EQ(stock("Piasek"), 8500);
+}
+
+TEST_F(Flow, RefusalsLeaveTheFilesAlone) {
+    ws.write_data("nast_dok.txt", "7\n2024-03-05\n");
+    const QByteArray counter = ws.read_bytes(ws.ctx.data.nast_dok);
+    reading.set_text("- - - - -");
+    ops->weigh_initial();
+    reading.set_text("");
+    ops->memorize_mass();
+    reading.set_text("15 280");
+    ops->weigh_single();
+    EXPECT_EQ(ws.dialogs.errors(), (QStringList{"Brak połączenia z wagą.\rSprawdź ustawienia portu RS232.",
+                                                "Brak połączenia z wagą.\rSprawdź ustawienia portu RS232."}));
+    EXPECT_EQ(
+        ws.dialogs.texts(BoxKind::Warning),
+        QStringList{"Błąd odczytu ważenia pojedynczego! Wartość odczytana na wyświetlaczu (\"15 280\") nie "
+                    "jest poprawną masą. Ważenie anulowane. Sprawdź czy waga ma prawidłowe ustawienia i "
+                    "spróbuj ponownie."});
+    // ... while "PAM" takes it as 15280
+    ops->memorize_mass();
+    EXPECT_EQ(wctx.memory_weight, 15280);
+
+    // a cancelled dialog moves no counter
+    reading.set_text("4000");
+    ws.dialogs.modal_handlers.push_back([](QDialog&) { return false; });
+    ops->weigh_initial();
+    EXPECT_EQ(ws.read_bytes(ws.ctx.data.nast_dok), counter);
+    EXPECT_FALSE(QFile::exists(ws.ctx.data.plac));
+
+    // two vehicles on site and none chosen
+    weigh(&WeighingOperations::weigh_initial, "4000", vehicle);
+    weigh(&WeighingOperations::weigh_initial, "5000", nullptr);
+    LVsite.clearSelection();
+    const QByteArray plac = ws.read_bytes(ws.ctx.data.plac);
+    ops->weigh_final();
+    EXPECT_EQ(ws.dialogs.last_text(), "Nie wybrano żadnego ważenia początkowego.\rWskaż najpierw ważenie "
+                                      "początkowe z listy \"samochodów na placu\".");
+    EXPECT_EQ(ws.read_bytes(ws.ctx.data.plac), plac);
+    EXPECT_FALSE(QFile::exists(ws.ctx.data.file("202403.txt")));
+}
+
+TEST_F(Flow, MemoryAddsUpAndIsSpentByPlusPam) {
+    reading.set_text("5000");
+    ops->memorize_mass();
+    reading.set_text("7000");
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ops->memorize_mass();
+    EXPECT_EQ(wctx.memory_weight, 12000);
+    EXPECT_EQ(ws.clipboard.content, "12000");
+    EXPECT_EQ(ws.dialogs.texts(BoxKind::Information).value(1), "W pamięci zapisana jest masa: 12000.");
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    weigh(&WeighingOperations::weigh_initial, "3000", [](TFwazenie& f) {
+        f.add_memory_weight();
+        EXPECT_EQ(child<QLabel>(f, "Lmasain2")->text(), "15000");
+    });
+    EXPECT_EQ(wctx.memory_weight, 0);
+    EXPECT_EQ(get_field(lines("plac.txt").value(0), 9), "15000");
+}
+
+TEST_F(Flow, FinalWeighingWhoseSiteLineCannotGoKeepsBothCopies) {
+    weigh(&WeighingOperations::weigh_initial, "4000", vehicle);
+    weigh(&WeighingOperations::weigh_initial, "5000", [](TFwazenie& f) {
+        f.set_registry("WA99999");
+        type(f, "Eclient_name", QString(250, u'x'));
+    });
+    LVsite.clearSelection();
+    for (int i = 0; i < LVsite.topLevelItemCount(); ++i)
+        if (LVsite.topLevelItem(i)->text(site_col_registry) == "KR12345")
+            LVsite.topLevelItem(i)->setSelected(true);
+    std::optional<DiskFull> full;
+    // the month line (short) still fits, the rewritten plac.txt does not
+    weigh(&WeighingOperations::weigh_final, "12000", [&](TFwazenie&) { full.emplace(300); });
+    full.reset();
+    EXPECT_EQ(lines("202403.txt").size(), 1);
+    EXPECT_EQ(lines("plac.txt").size(), 2); // the vehicle is still listed on site
+    EXPECT_EQ(LVsite.topLevelItemCount(), 2);
+    EXPECT_EQ(ws.dialogs.errors().size(), 1);
+}
