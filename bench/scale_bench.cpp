@@ -9,6 +9,7 @@
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
 #include "weighing/auto_capture.h"
+#include "weighing/weighing_context.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -86,7 +87,8 @@ void BM_ScalePortsPipeline(benchmark::State& state) {
     ctx.settings.Masa_w_Mg = false;
     ctx.settings.Ilosc_miejsc_dziesietnych = 2;
     ScaleReading reading;
-    AutoCapture capture;
+    WeighingContext wctx;
+    AutoCapture capture(wctx);
     ScalePorts ports(ctx, reading, capture);
     const QByteArray stream = indicator_stream(1000);
     for (auto _ : state)

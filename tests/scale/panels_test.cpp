@@ -6,6 +6,7 @@
 #include "scale/weight_display_panel.h"
 #include "support/workspace.h"
 #include "weighing/auto_capture.h"
+#include "weighing/weighing_context.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,8 @@ struct PanelRig {
     test::Workspace w;
     test::FakeSerialPortFactory factory;
     ScaleReading reading;
-    AutoCapture capture;
+    WeighingContext wctx;
+    AutoCapture capture{wctx};
     std::unique_ptr<ScalePorts> ports;
     QWidget window;
     WeightDisplayPanel* display;

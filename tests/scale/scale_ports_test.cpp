@@ -6,6 +6,7 @@
 #include "scale/scale_reading.h"
 #include "support/workspace.h"
 #include "weighing/auto_capture.h"
+#include "weighing/weighing_context.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ struct Rig {
     test::Workspace w;
     test::FakeSerialPortFactory factory;
     ScaleReading reading;
-    AutoCapture capture;
+    WeighingContext wctx;
+    AutoCapture capture{wctx};
     std::unique_ptr<ScalePorts> ports;
     std::map<int, QString> panels;
 
@@ -79,7 +81,7 @@ TEST(ScalePorts, EmptyMalformedAndCapturedFrames) {
     EXPECT_FALSE(r.reading.usable());
 
     r.reading.set_text("18.000");
-    r.capture.set_captured_weight_in_use(true);
+    r.wctx.captured_weight_in_use = true;
     scale.inject("012345\x02");
     EXPECT_EQ(r.reading.text(), "18.000");
     EXPECT_TRUE(r.log().last().endsWith("012345"));
@@ -242,7 +244,7 @@ TEST(ScalePorts, SilenceShowsZeroWhenConfiguredAndSparesManualAndCapturedMasses)
 
     // A picked captured mass stays too.
     r.port(PortRole::Scale1).inject("001234\x02");
-    r.capture.set_captured_weight_in_use(true);
+    r.wctx.captured_weight_in_use = true;
     r.reading.set_text("18.00");
     r.ticks(10 + 201);
     EXPECT_EQ(r.reading.text(), "18.00");

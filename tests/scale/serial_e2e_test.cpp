@@ -9,6 +9,7 @@
 #include "support/workspace.h"
 #include "ui/qt_serial_port.h"
 #include "weighing/auto_capture.h"
+#include "weighing/weighing_context.h"
 
 #include <QFile>
 #include <QLabel>
@@ -28,7 +29,8 @@ struct SerialRig {
     test::PtyPair display_line;
     std::unique_ptr<ui::QtSerialPortFactory> factory;
     ScaleReading reading;
-    AutoCapture capture;
+    WeighingContext wctx;
+    AutoCapture capture{wctx};
     std::unique_ptr<ScalePorts> ports;
     std::unique_ptr<WeightDisplayPanel> panel;
     std::map<int, QString> panels;
