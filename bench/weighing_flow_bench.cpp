@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -55,7 +56,7 @@ void BM_FinalWeighingOkToRefreshedLists(benchmark::State& state) {
 
     // A month of finished weighings, a busy site and a large vehicle catalogue.
     QStringList month, site, cars;
-    const QDateTime base(QDate(2024, 3, 1), QTime(6, 0, 0), QTimeZone::UTC);
+    const QDateTime base(QDate(2024, 3, 1), QTime(6, 0, 0), QTimeZone::utc());
     for (int i = 0; i < finished; ++i) {
         w_record r = on_site(i, base.addSecs(i * 60));
         r.time_out = r.time_in.addSecs(1800);
