@@ -1,0 +1,412 @@
+#include "print/a4_document.h"
+
+#include "app/app_settings.h"
+#include "app/text_util.h"
+#include "print/draw_sink.h"
+#include "settings/message_table.h"
+
+#include <cmath>
+
+namespace tx {
+
+namespace {
+
+int round_even(double v) {
+    return int(std::nearbyint(v));
+}
+
+QString short_time(const QDateTime& t) {
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd, HH:mm")) : QString();
+}
+
+bool is_single(int kind) {
+    return kind == kind_single || kind == kind_single_issue || kind == kind_single_receipt;
+}
+
+// One rendering of the document: the whole page, or one of the two reduced
+// copies. Positions are written as on the full page; in a copy every x moves
+// 40 units right and every vertical distance shrinks to 11/15 (truncated).
+class Page {
+public:
+    Page(DrawSink& sink, const A4Document& doc, const A4Options& opt, const AppSettings& settings,
+         const MessageTable& msg, bool copy)
+        : s_(sink), doc_(doc), r_(doc.rec), opt_(opt), set_(settings), msg_(msg), copy_(copy) {
+        base_ = {copy ? 9 : 11};
+        table_ = {copy ? 7 : 9};
+        unit_ = document_mass_unit(settings);
+    }
+
+    // Draws the document from `top` (its first rule), with `label` under the
+    // header and the footer at `footer_rule`; false when the body runs into
+    // the footer.
+    bool draw(int top, const QString& label, int footer_rule);
+
+private:
+    int x(int v) const { return v + (copy_ ? 40 : 0); }
+    int d(int v) const { return copy_ ? v * 11 / 15 : v; }
+    DrawFont bold(DrawFont f) const { return f.bold = true, f; }
+    DrawFont italic(DrawFont f) const { return f.italic = true, f; }
+    void text(int px, int y, const QString& t, const DrawFont& f, TextAlign a = TextAlign::Left) {
+        s_.draw_text(x(px), y, t, f, a);
+    }
+    void rule(int x1, int x2, int y) { s_.draw_line(x(x1), y, x(x2), y); }
+    void frame(int x1, int y1, int x2, int y2) { s_.draw_rect(x(x1), y1, x(x2), y2); }
+    void band(int x1, int y1, int x2, int y2) { s_.fill_rect(x(x1), y1, x(x2), y2); }
+    QString m(const QString& key) const { return msg_.text(key); }
+    QString mass(double v) const { return format_fixed(v, set_.Ilosc_miejsc_dziesietnych) + u' ' + unit_; }
+    QString money(double v) const {
+        // -1 marks an absent price or value: nothing is printed for it.
+        if (v == -1)
+            return {};
+        return format_fixed(v, 2) + u' ' + m(QStringLiteral("M_FPRINT_CURRENCY"));
+    }
+
+    void header(int top, const QString& label);
+    int mass_simple(int top);
+    int mass_parts(int top);
+    int axles(int c);
+    int material(int c);
+    int client(int c);
+    int times(int e);
+    void footer(int rule_y);
+
+    DrawSink& s_;
+    const A4Document& doc_;
+    const w_record& r_;
+    const A4Options& opt_;
+    const AppSettings& set_;
+    const MessageTable& msg_;
+    bool copy_;
+    DrawFont base_, table_;
+    QString unit_;
+};
+
+bool Page::draw(int top, const QString& label, int footer_rule) {
+    header(top, label);
+    const int mass_top = top + (copy_ ? 824 : 1240);
+    const bool with_parts = !doc_.parts.isEmpty() && !is_single(r_.kind);
+    int c = with_parts ? mass_parts(mass_top) : mass_simple(mass_top);
+    if (!with_parts) {
+        if (opt_.axles)
+            c = axles(c);
+        c = material(c);
+    }
+    const int bottom = times(client(c));
+    footer(footer_rule);
+    return bottom <= footer_rule;
+}
+
+void Page::header(int top, const QString& label) {
+    rule(310, 4510, top);
+    const int logo_h = copy_ ? 150 : 200;
+    int logo_w = 0;
+    if (!doc_.logo.isNull() && doc_.logo.height() > 0) {
+        logo_w = round_even(double(logo_h) * doc_.logo.width() / doc_.logo.height());
+        s_.draw_image(x(310), top + 60, logo_w, logo_h, doc_.logo);
+        frame(310, top + 60, 310 + logo_w, top + 60 + logo_h);
+    }
+    const QStringList& h = doc_.header;
+    text(360 + logo_w, top + 50, h.value(0), base_);
+    text(4460, top + 50, h.value(3), base_, TextAlign::Right);
+    QString second = h.value(1);
+    if (!second.isEmpty() && !h.value(2).isEmpty())
+        second += QStringLiteral(", ") + h.value(2);
+    text(360 + logo_w, top + (copy_ ? 130 : 160), second, base_);
+    rule(310, 4510, top + (copy_ ? 240 : 310));
+
+    text(4460, top + (copy_ ? 295 : 385), label, italic(base_), TextAlign::Right);
+    QString date;
+    if (!doc_.place.isEmpty())
+        date = doc_.place + QStringLiteral(", ");
+    date += m(QStringLiteral("M_FPRINT_DATE")) + u' ' + format_datetime(doc_.now);
+    text(4460, top + (copy_ ? 405 : 535), date, italic(base_), TextAlign::Right);
+
+    DrawFont title{copy_ ? 13 : 16, true};
+    text(1510, top + (copy_ ? 515 : 760), a4_title(set_.Nazwa_wydruku, r_.kind, r_.weight_doc), title);
+    QString reg = m(QStringLiteral("M_FPRINT_REGISTRATION_NUMBER")) + u' ' + r_.registry;
+    if (!r_.registry2.isEmpty())
+        reg +=
+            QStringLiteral(", ") + m(QStringLiteral("M_FPRINT_REGISTRATION_NUMBER2")) + u' ' + r_.registry2;
+    text(1510, top + (copy_ ? 661 : 960), reg, base_);
+}
+
+// Forms A (single weighings) and C (two-step weighings without parts).
+int Page::mass_simple(int top) {
+    double gross = r_.weight_out, tare = r_.weight_in;
+    if (is_single(r_.kind) || r_.kind == kind_receipt)
+        std::swap(gross, tare);
+    const bool dirty = r_.weight_dirty > 0;
+    const int y0 = top + 20;
+    const int a = y0 + d(dirty ? 300 : 150);
+    frame(290, top, 2030, a + d(300));
+    text(310, y0, m(QStringLiteral("M_FPRINT_CAR_WEIGHT")), base_);
+    text(1210, y0, m(QStringLiteral("M_FPRINT_GROSS")), base_);
+    text(2010, y0, mass(gross), bold(base_), TextAlign::Right);
+    text(1210, y0 + d(150), m(QStringLiteral("M_FPRINT_TARE")), base_);
+    text(2010, y0 + d(150), mass(tare), bold(base_), TextAlign::Right);
+    if (dirty) {
+        text(1210, a, m(QStringLiteral("M_FPRINT_BOX")), base_);
+        text(2010, a, mass(r_.weight_dirty), bold(base_), TextAlign::Right);
+    }
+    rule(1210, 2010, a + d(130));
+    band(310, a + d(150), 2010, a + d(270));
+    text(310, a + d(150), m(QStringLiteral("M_FPRINT_MAT_WEIGHT")), bold(base_));
+    text(1210, a + d(150), m(QStringLiteral("M_FPRINT_NET")), bold(base_));
+    text(2010, a + d(150), mass(r_.weight_net), bold(base_), TextAlign::Right);
+    return a + d(450);
+}
+
+// Form B: one row per part and a totals line.
+int Page::mass_parts(int top) {
+    const int P = r_.weight_dirty > 0 ? 400 : 0;
+    const int n = int(doc_.parts.size());
+    const int y0 = top + 20;
+    const int t = y0 + d(150) * (n + 1);
+    const DrawFont f = table_;
+    const DrawFont fb = bold(table_);
+    frame(290, top, P + 3180, t + d(150));
+    if (opt_.prices)
+        frame(P + 3200, top, P + 4130, t + d(150));
+    band(310, y0, P + 3160, y0 + d(120));
+    if (opt_.prices)
+        band(P + 3220, y0, P + 4110, y0 + d(120));
+    text(310, y0, m(QStringLiteral("M_FPRINT_WEIGHT_TIME")), fb);
+    text(1010, y0, m(QStringLiteral("M_FPRINT_MATERIAL")), fb);
+    text(2360, y0, m(QStringLiteral("M_FPRINT_GROSS_WEIGHT")), fb, TextAlign::Right);
+    text(2710, y0, m(QStringLiteral("M_FPRINT_TARE")), fb, TextAlign::Right);
+    if (P > 0)
+        text(3160, y0, m(QStringLiteral("M_FPRINT_BOX")), fb, TextAlign::Right);
+    text(P + 3160, y0, m(QStringLiteral("M_FPRINT_NET_WEIGHT")), fb, TextAlign::Right);
+    if (opt_.prices) {
+        text(P + 3610, y0, m(QStringLiteral("M_FPRINT_PRICE_1KG")) + unit_, fb, TextAlign::Right);
+        text(P + 4110, y0, m(QStringLiteral("M_FPRINT_VALUE")), fb, TextAlign::Right);
+    }
+    for (int i = 0; i < n; ++i) {
+        const w_record& p = doc_.parts[i];
+        const int y = y0 + d(150) * (i + 1);
+        const bool receipt = p.kind == kind_receipt;
+        text(310, y, short_time(p.time_out), f);
+        text(1010, y, p.material_name, f);
+        text(2360, y, mass(receipt ? p.weight_in : p.weight_out), f, TextAlign::Right);
+        text(2710, y, mass(receipt ? p.weight_out : p.weight_in), f, TextAlign::Right);
+        if (P > 0)
+            text(3160, y, mass(std::max(0.0, p.weight_dirty)), f, TextAlign::Right);
+        text(P + 3160, y, mass(p.weight_net), f, TextAlign::Right);
+        if (opt_.prices) {
+            text(P + 3610, y, money(p.price_gross), f, TextAlign::Right);
+            text(P + 4110, y, money(p.total_price_gross), f, TextAlign::Right);
+        }
+    }
+    const QString total = m(QStringLiteral("M_FPRINT_TOTAL"));
+    const int tw = s_.text_width(total, fb);
+    rule(2710 - tw, P + 3160, t - d(20));
+    band(2710 - tw, t, P + 3160, t + d(120));
+    text(2710, t, total, fb, TextAlign::Right);
+    if (P > 0)
+        text(3160, t, mass(r_.weight_dirty), fb, TextAlign::Right);
+    text(P + 3160, t, mass(r_.weight_net), fb, TextAlign::Right);
+    if (opt_.prices) {
+        rule(P + 3610 - tw, P + 4110, t - d(20));
+        band(P + 3610 - tw, t, P + 4110, t + d(120));
+        text(P + 3610, t, total, fb, TextAlign::Right);
+        text(P + 4110, t, money(r_.total_price_gross), fb, TextAlign::Right);
+    }
+    return t + d(300);
+}
+
+int Page::axles(int c) {
+    // A receipt was weighed axle by axle when it arrived loaded.
+    const bool receipt = r_.kind == kind_receipt;
+    const QList<double>& loads = receipt ? doc_.axles.first : doc_.axles.final_masses;
+    const int limit = receipt ? doc_.axles.limit_first : doc_.axles.limit_final;
+    const int n = int(loads.size());
+    if (n == 0)
+        return c;
+    frame(290, c - d(20), 2810, c + (n + 1) * d(150));
+    band(310, c, 2790, c + d(120));
+    const DrawFont fb = bold(base_);
+    text(310, c, m(QStringLiteral("M_FPRINT_AXLE_NUM")), fb);
+    text(960, c, m(QStringLiteral("M_FPRINT_MAX_WHEEL_WEIGHT")), fb, TextAlign::Right);
+    text(1510, c, m(QStringLiteral("M_FPRINT_AXLE_WEIGHT")), fb, TextAlign::Right);
+    text(1810, c, m(QStringLiteral("M_FPRINT_OVERLOAD_CONTROL")), fb);
+    rule(310, 2790, c + d(130));
+    for (int i = 1; i <= n; ++i) {
+        const int y = c + d(150) * i;
+        const double load = loads[i - 1];
+        text(410, y, QString::number(i), base_);
+        text(1010, y, QString::number(limit) + u' ' + unit_, base_, TextAlign::Right);
+        text(1560, y, mass(load), base_, TextAlign::Right);
+        text(1810, y, load <= limit ? QStringLiteral("OK") : m(QStringLiteral("M_FPRINT_WARNING_OVERLOAD")),
+             base_);
+    }
+    return c + n * d(150) + d(300);
+}
+
+int Page::material(int c) {
+    const QString code_word = m(QStringLiteral("M_FPRINT_CODE"));
+    text(310, c, m(QStringLiteral("M_FPRINT_MATERIAL")) + QStringLiteral(": "), base_);
+    QString name = r_.material_name;
+    if (set_.Drukuj_kod_materialu && !r_.material_code.isEmpty())
+        name += QStringLiteral(" (") + code_word + QStringLiteral(": ") + r_.material_code + u')';
+    text(910, c, name, bold(base_));
+    if (!r_.box_name.isEmpty()) {
+        c += d(120);
+        text(310, c, m(QStringLiteral("M_FPRINT_BOX_NAME")) + u' ', base_);
+        text(910, c, r_.box_name, bold(base_));
+    }
+    if (!opt_.prices)
+        return c + d(250);
+    frame(290, c + d(230), 2630, c + d(700));
+    const int h = c + d(250);
+    text(1410, h, m(QStringLiteral("M_FPRINT_NET")), base_, TextAlign::Right);
+    text(2010, h, m(QStringLiteral("M_FPRINT_VAT")), base_, TextAlign::Right);
+    text(2610, h, m(QStringLiteral("M_FPRINT_GROSS")), base_, TextAlign::Right);
+    rule(910, 2610, c + d(380));
+    const int v = c + d(400);
+    text(310, v, m(QStringLiteral("M_FPRINT_PRICE_1KG")) + unit_, base_);
+    text(1410, v, money(r_.price_net), base_, TextAlign::Right);
+    text(2010, v, vat_text(r_.vat), base_, TextAlign::Right);
+    text(2610, v, money(r_.price_gross), base_, TextAlign::Right);
+    const int b = c + d(550);
+    band(310, b, 2610, c + d(670));
+    const DrawFont fb = bold(base_);
+    text(310, b, m(QStringLiteral("M_FPRINT_VALUE")) + u':', fb);
+    text(1410, b, money(r_.total_price_net), fb, TextAlign::Right);
+    text(2010, b, money(r_.total_vat), fb, TextAlign::Right);
+    text(2610, b, money(r_.total_price_gross), fb, TextAlign::Right);
+    return c + d(800);
+}
+
+int Page::client(int c) {
+    const QString nip = m(QStringLiteral("M_FPRINT_NIP"));
+    const DrawFont fb = bold(base_);
+    text(310, c, m(QStringLiteral("M_FPRINT_CLIENT")) + u' ', base_);
+    QString name = r_.client_name;
+    if (set_.Drukuj_kod_kontrahenta && !r_.client_code.isEmpty())
+        name += QStringLiteral(" (") + m(QStringLiteral("M_FPRINT_CODE")) + QStringLiteral(": ") +
+                r_.client_code + u')';
+    text(910, c, name, fb);
+    QString address = r_.client_address;
+    if (!r_.client_nip.isEmpty())
+        address += QStringLiteral(", ") + nip + u' ' + r_.client_nip;
+    text(910, c + d(120), address, fb);
+    int e = c + d(120);
+    if (!r_.transport_name.isEmpty()) {
+        text(310, c + d(360), m(QStringLiteral("M_FPRINT_TRANSPORT")) + u' ', base_);
+        text(910, c + d(360), r_.transport_name, fb);
+        QString t_address = r_.transport_address;
+        if (!r_.transport_nip.isEmpty())
+            t_address += QStringLiteral(", ") + nip + u' ' + r_.transport_nip;
+        text(910, c + d(480), t_address, fb);
+        e = c + d(480);
+    }
+    if (!r_.city.isEmpty()) {
+        e += d(240);
+        text(310, e, m(QStringLiteral("M_FPRINT_CITY")) + u' ', base_);
+        text(910, e, r_.city, base_);
+    }
+    if (!r_.info.isEmpty()) {
+        e += d(240);
+        text(310, e, m(QStringLiteral("M_FPRINT_INFO")) + u' ', base_);
+        text(910, e, r_.info, base_);
+    }
+    return e;
+}
+
+// Returns the lowest point of the body: the foot of the signature names.
+int Page::times(int e) {
+    int sign;
+    if (is_single(r_.kind)) {
+        text(310, e + d(300), m(QStringLiteral("M_FPRINT_SINGLE_WEIGHT_TIME")), base_);
+        text(1810, e + d(300), short_time(r_.time_in), base_, TextAlign::Right);
+        sign = e + d(300);
+    } else {
+        text(310, e + d(300), m(QStringLiteral("M_FPRINT_WEIGHT_FIRST_TIME")), base_);
+        text(2110, e + d(300), short_time(r_.time_in), base_, TextAlign::Right);
+        text(310, e + d(420), m(QStringLiteral("M_FPRINT_WEIGHT_LAST_TIME")), base_);
+        text(2110, e + d(420), short_time(r_.time_out), base_, TextAlign::Right);
+        text(310, e + d(540), m(QStringLiteral("M_FPRINT_WAITING_TIME")), base_);
+        text(2110, e + d(540), standing_time_text(r_.time_in, r_.time_out, msg_), base_, TextAlign::Right);
+        sign = e + d(840);
+    }
+    text(1310, sign + d(300), m(QStringLiteral("M_FPRINT_USER_SIGNATURE")), base_, TextAlign::Center);
+    text(3310, sign + d(300), m(QStringLiteral("M_FPRINT_DRIVER_SIGNATURE")), base_, TextAlign::Center);
+    text(1310, sign + d(450), r_.operator_name, italic(base_), TextAlign::Center);
+    text(3310, sign + d(450), r_.driver, italic(base_), TextAlign::Center);
+    return sign + d(450) + d(120);
+}
+
+void Page::footer(int rule_y) {
+    if (!copy_) {
+        const DrawFont f{9};
+        rule(310, 4510, rule_y);
+        text(2460, rule_y + 15, set_.Stopka_wydruku_linia1, f, TextAlign::Center);
+        text(2460, rule_y + 115, set_.Stopka_wydruku_linia2, f, TextAlign::Center);
+        rule(310, 4510, rule_y + 215);
+        return;
+    }
+    QStringList lines;
+    for (const QString& l : {set_.Stopka_wydruku_linia1, set_.Stopka_wydruku_linia2})
+        if (!l.isEmpty())
+            lines << l;
+    rule(310, 4510, rule_y);
+    text(2460, rule_y + 10, lines.join(QStringLiteral("; ")), DrawFont{8}, TextAlign::Center);
+    rule(310, 4510, rule_y + 97);
+}
+
+} // namespace
+
+QString document_mass_unit(const AppSettings& settings) {
+    return settings.Masa_w_Mg ? QStringLiteral("Mg") : settings.Jednostka;
+}
+
+QString a4_title(const QString& setting, int kind, const QString& weight_doc) {
+    static const QString tag = QStringLiteral("%typ%");
+    QString title = setting;
+    const qsizetype at = title.indexOf(tag, 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        const QString type = kind == kind_issue     ? QStringLiteral("WZ")
+                             : kind == kind_receipt ? QStringLiteral("PZ")
+                                                    : QString();
+        title.replace(at, tag.size(), type);
+    }
+    return title + u' ' + weight_doc;
+}
+
+QString standing_time_text(const QDateTime& time_in, const QDateTime& time_out, const MessageTable& msg) {
+    const double minutes = time_in.secsTo(time_out) / 60.0;
+    const int rounded = round_even(minutes);
+    const QString min = msg.text(u"M_FPRINT_MINUTES");
+    if (minutes >= 59.5)
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(rounded / 60)
+            .arg(msg.text(u"M_FPRINT_HOURS"))
+            .arg(rounded % 60)
+            .arg(min);
+    return QStringLiteral("%1 %2").arg(rounded % 60).arg(min);
+}
+
+QString vat_text(const QString& vat) {
+    if (vat == QStringLiteral("zw."))
+        return vat;
+    return vat + QStringLiteral(" %");
+}
+
+bool draw_a4_page(DrawSink& sink, const A4Document& doc, const A4Options& options,
+                  const AppSettings& settings, const MessageTable& msg) {
+    if (!options.two_in_one) {
+        Page page(sink, doc, options, settings, msg, false);
+        return page.draw(460,
+                         msg.text(u"M_FPRINT_WEIGHT_DOC_ORIGINAL") + QStringLiteral(" / ") +
+                             msg.text(u"M_FPRINT_WEIGHT_DOC_COPY"),
+                         6300);
+    }
+    Page original(sink, doc, options, settings, msg, true);
+    const bool fits = original.draw(200, msg.text(u"M_FPRINT_WEIGHT_DOC_ORIGINAL"), 3270);
+    Page copy(sink, doc, options, settings, msg, true);
+    copy.draw(3600, msg.text(u"M_FPRINT_WEIGHT_DOC_COPY"), 6690);
+    sink.draw_line(116, 3450, 4782, 3450, LineStyle::Dotted);
+    return fits;
+}
+
+} // namespace tx

@@ -1,0 +1,74 @@
+#include "print/weighing_printing.h"
+
+#include "app/app_context.h"
+#include "print/comport_printer_window.h"
+#include "print/print_preview.h"
+
+namespace tx {
+
+bool print_due_after_storing(int setting, int kind) {
+    if (kind == kind_single || kind == kind_single_issue || kind == kind_single_receipt)
+        return setting != 3;
+    return setting == 0 || (setting == 1 && kind == kind_receipt) || (setting == 2 && kind == kind_issue);
+}
+
+WeighingPrinter::WeighingPrinter(AppContext& ctx, QWidget* parent)
+    : ctx_(ctx), company_(load_company_info(ctx.working_dir)) {
+    if (!company_.logo_path.isEmpty())
+        logo_.load(company_.logo_path); // an unreadable picture prints no logo
+    preview_ = std::make_unique<TFprint_preview>(ctx, parent);
+    ticket_ = std::make_unique<TFprint_comportprinter>(ctx, company_.lines.mid(0, 3), parent);
+}
+
+WeighingPrinter::~WeighingPrinter() = default;
+
+void WeighingPrinter::set_printer_port(const ui::SerialPort* port) {
+    ticket_->set_printer_port(port);
+}
+
+A4Document WeighingPrinter::document(const w_record& rec, const QList<w_record>& parts,
+                                     const AxleData& axles) const {
+    A4Document doc;
+    doc.rec = rec;
+    doc.parts = parts;
+    doc.axles = axles;
+    doc.logo = logo_;
+    doc.header = company_.lines;
+    doc.place = company_.place;
+    doc.now = ctx_.clock->now();
+    return doc;
+}
+
+PrintResult WeighingPrinter::print_after_storing(const w_record& rec, const QList<w_record>& parts,
+                                                 const AxleData& axles) {
+    bool printed = false;
+    if (print_due_after_storing(ctx_.settings.Drukowanie_dok_wazenia, rec.kind)) {
+        preview_->open_for(document(rec, parts, axles), true);
+        if (!ctx_.dialogs->run_modal(*preview_))
+            return PrintResult::Cancelled;
+        printed = preview_->printed();
+    }
+    if (print_due_after_storing(ctx_.settings.Drukowanie_dok_wazenia_norvel, rec.kind)) {
+        ticket_->open_for(rec, true);
+        if (!ctx_.dialogs->run_modal(*ticket_))
+            return PrintResult::Cancelled;
+        printed = printed || ticket_->printed();
+    }
+    return printed ? PrintResult::Printed : PrintResult::ConfirmedWithoutPrint;
+}
+
+void WeighingPrinter::reprint(const w_record& rec, const QList<w_record>& parts, const AxleData& axles) {
+    if (ctx_.settings.Drukowanie_dok_wazenia != 3 &&
+        ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FREPORT_CONFIRM_PRINT_A4_PRINTER"))) {
+        preview_->open_for(document(rec, parts, axles), false);
+        if (!ctx_.dialogs->run_modal(*preview_))
+            return;
+    }
+    if (ctx_.settings.Drukowanie_dok_wazenia_norvel != 3 &&
+        ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FREPORT_CONFIRM_PRINT_THERMAL_PRINTER"))) {
+        ticket_->open_for(rec, false);
+        ctx_.dialogs->run_modal(*ticket_);
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,69 @@
+#pragma once
+// Printing a weighing: the A4 preview and the thermal ticket, offered after a
+// weighing is stored and on request for a finished weighing.
+
+#include "print/a4_document.h"
+#include "weighing/w_record.h"
+
+#include "app/startup.h"
+
+#include <QList>
+#include <memory>
+
+namespace tx {
+
+struct AppContext;
+class TFprint_preview;
+class TFprint_comportprinter;
+namespace ui {
+class SerialPort;
+}
+
+enum class PrintResult {
+    Printed,               // at least one window printed
+    ConfirmedWithoutPrint, // every window shown was confirmed without printing, or none was due
+    Cancelled,             // a window was cancelled: the weighing must not be stored
+};
+
+// Whether a window is due after storing a weighing, by its setting (0 always,
+// 1 receipts only, 2 issues only, 3 never) and the record's kind: a single
+// weighing (kind 3, 4, 5) whenever the setting is not 3, a two-step weighing
+// for 0, for 1 when a receipt (kind 2), for 2 when an issue (kind 1).
+bool print_due_after_storing(int setting, int kind);
+
+class WeighingPrinter {
+public:
+    // Reads the company header, place and logo once.
+    explicit WeighingPrinter(AppContext& ctx, QWidget* parent = nullptr);
+    ~WeighingPrinter();
+
+    // The thermal printer's port, owned by the port roles of the main window.
+    void set_printer_port(const ui::SerialPort* port);
+
+    // After a final (two-step) or single weighing, before it is stored: shows
+    // the A4 preview and then the ticket window as the settings call for them,
+    // each with "Zatwierdź bez druk.". Cancelled means: store nothing and keep
+    // the weighing dialog open.
+    PrintResult print_after_storing(const w_record& rec, const QList<w_record>& parts = {},
+                                    const AxleData& axles = {});
+
+    // A finished weighing printed again (weighing report): asks before each
+    // window that the settings allow; a cancelled preview ends it.
+    void reprint(const w_record& rec, const QList<w_record>& parts = {}, const AxleData& axles = {});
+
+    // The document as the A4 window shows it.
+    A4Document document(const w_record& rec, const QList<w_record>& parts, const AxleData& axles) const;
+
+    TFprint_preview& preview() { return *preview_; }
+    TFprint_comportprinter& ticket_window() { return *ticket_; }
+    const CompanyInfo& company() const { return company_; }
+
+private:
+    AppContext& ctx_;
+    CompanyInfo company_;
+    QImage logo_;
+    std::unique_ptr<TFprint_preview> preview_;
+    std::unique_ptr<TFprint_comportprinter> ticket_;
+};
+
+} // namespace tx
