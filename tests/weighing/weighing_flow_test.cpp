@@ -14,9 +14,11 @@
 #include "weighing/weighing_lists.h"
 #include "weighing/weighing_operations.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -348,4 +350,33 @@ TEST_F(Flow, FinalWeighingWhoseSiteLineCannotGoKeepsBothCopies) {
     EXPECT_EQ(lines("plac.txt").size(), 2); // the vehicle is still listed on site
     EXPECT_EQ(LVsite.topLevelItemCount(), 2);
     EXPECT_EQ(ws.dialogs.errors().size(), 1);
+}
+
+TEST_F(Flow, RegistrationListFollowsTypingAndEnterMovesOn) {
+    ws.write_data("pojazdy.txt", "KR12345\tJan\tFirma A\tUl. 1\tK1\t\t\t\t\n"
+                                 "kr12399\tEwa\t\t\t\t\t\t\t\n"
+                                 "KR123\tShort\t\t\t\t\t\t\t\n"
+                                 "WA55555\tOla\t\t\t\t\t\t\t\n");
+    weigh(&WeighingOperations::weigh_initial, "4000", [](TFwazenie& f) {
+        auto* reg = child<QComboBox>(f, "CBregistry");
+        EXPECT_EQ(reg->count(), 3); // the 5-character registration is not offered
+        QTest::keyClicks(reg->lineEdit(), "kr123");
+        EXPECT_EQ(reg->currentText(), "KR123");
+        QStringList items;
+        for (int i = 0; i < reg->count(); ++i)
+            items << reg->itemText(i);
+        EXPECT_EQ(items, (QStringList{"KR12345", "KR12399"}));
+        QTest::keyClicks(reg->lineEdit(), "45");
+        f.registry_left();
+        EXPECT_EQ(child<QLineEdit>(f, "Eclient_name")->text(), "Firma A");
+        EXPECT_EQ(child<QComboBox>(f, "CBkierowca")->currentText(), "Jan");
+        auto* name = child<QLineEdit>(f, "Eclient_name");
+        f.show();
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_NE(QApplication::focusWidget(), name);
+        EXPECT_TRUE(f.isVisible()); // Enter does not close the document
+    });
+    EXPECT_EQ(get_field(lines("plac.txt").value(0), 0), "KR12345");
+    EXPECT_EQ(get_field(lines("plac.txt").value(0), 5), "Firma A");
 }
