@@ -41,14 +41,21 @@ A4Document WeighingPrinter::document(const w_record& rec, const QList<w_record>&
 
 PrintResult WeighingPrinter::print_after_storing(const w_record& rec, const QList<w_record>& parts,
                                                  const AxleData& axles) {
+    return show_windows(rec, parts, print_due_after_storing(ctx_.settings.Drukowanie_dok_wazenia, rec.kind),
+                        print_due_after_storing(ctx_.settings.Drukowanie_dok_wazenia_norvel, rec.kind),
+                        axles);
+}
+
+PrintResult WeighingPrinter::show_windows(const w_record& rec, const QList<w_record>& parts, bool a4,
+                                          bool ticket, const AxleData& axles) {
     bool printed = false;
-    if (print_due_after_storing(ctx_.settings.Drukowanie_dok_wazenia, rec.kind)) {
+    if (a4) {
         preview_->open_for(document(rec, parts, axles), true);
         if (!ctx_.dialogs->run_modal(*preview_))
             return PrintResult::Cancelled;
         printed = preview_->printed();
     }
-    if (print_due_after_storing(ctx_.settings.Drukowanie_dok_wazenia_norvel, rec.kind)) {
+    if (ticket) {
         ticket_->open_for(rec, true);
         if (!ctx_.dialogs->run_modal(*ticket_))
             return PrintResult::Cancelled;

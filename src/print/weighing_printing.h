@@ -47,6 +47,14 @@ public:
     PrintResult print_after_storing(const w_record& rec, const QList<w_record>& parts = {},
                                     const AxleData& axles = {});
 
+    // The same with the decision already taken by the caller: shows the A4
+    // preview when `a4`, then the ticket window when `ticket`. The storing
+    // hook of the weighing dialog is wired as
+    //   hooks.print = [&](const w_record& r, const QList<w_record>& p, PrintChoice c) {
+    //       return printer.show_windows(r, p, c.a4, c.ticket) != PrintResult::Cancelled; };
+    PrintResult show_windows(const w_record& rec, const QList<w_record>& parts, bool a4, bool ticket,
+                             const AxleData& axles = {});
+
     // A finished weighing printed again (weighing report): asks before each
     // window that the settings allow; a cancelled preview ends it.
     void reprint(const w_record& rec, const QList<w_record>& parts = {}, const AxleData& axles = {});
