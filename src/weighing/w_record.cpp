@@ -5,8 +5,9 @@
 #include "app/text_util.h"
 
 #include <QList>
-#include <QTimeZone>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace tx {
@@ -27,8 +28,31 @@ QString clean(const QString& s, int n) {
     return r;
 }
 
+// A number field as to_number reads it ("." or "," as the point, no blanks,
+// thousands separators or letters), converted without a locale so that the
+// lists stay fast with many lines.
 std::optional<double> number_field(QStringView s) {
-    return to_number(to_local_decimal(s.toString()));
+    char buf[64];
+    if (s.isEmpty() || s.size() >= qsizetype(sizeof buf))
+        return to_number(s.toString());
+    qsizetype n = 0;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == u',')
+            buf[n++] = '.';
+        else if ((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'+' || u == u'e' || u == u'E')
+            buf[n++] = char(u);
+        else
+            return std::nullopt;
+    }
+    const char* first = buf;
+    if (*first == '+' && n > 1 && buf[1] != '-' && buf[1] != '+')
+        ++first;
+    double v = 0;
+    auto res = std::from_chars(first, buf + n, v);
+    if (res.ec != std::errc() || res.ptr != buf + n || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 // Money and the deduction: empty means "none" (-1).
@@ -73,19 +97,56 @@ void cut_to_capacity(w_record& r) {
 }
 
 std::optional<QDateTime> parse_record_time(const QString& text) {
-    auto part = [&](int from, int len) { return to_integer(text.mid(from - 1, len)); };
-    auto y = part(1, 4), mo = part(6, 2), d = part(9, 2), h = part(13, 2), mi = part(16, 2), se = part(19, 2);
-    if (!y || !mo || !d || !h || !mi || !se)
+    // Read by character position: "2024-03-05, 07:04:09".
+    auto part = [&](int from, int len) -> int {
+        if (text.size() < from - 1 + len)
+            return -1;
+        int v = 0;
+        for (int i = from - 1; i < from - 1 + len; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const int y = part(1, 4), mo = part(6, 2), d = part(9, 2), h = part(13, 2), mi = part(16, 2),
+              se = part(19, 2);
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || se < 0)
         return std::nullopt;
-    const QDate date{int(*y), int(*mo), int(*d)};
-    const QTime time{int(*h), int(*mi), int(*se)};
+    const QDate date{y, mo, d};
+    const QTime time{h, mi, se};
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time, Qt::UTC);
 }
 
 QString format_record_time(const QDateTime& t) {
-    return t.isNull() ? QString() : format_datetime(t);
+    if (t.isNull())
+        return {};
+    // Built digit by digit: the lists format two times per row.
+    const QDate d = t.date();
+    const QTime c = t.time();
+    if (d.year() < 0 || d.year() > 9999)
+        return format_datetime(t);
+    char16_t buf[20];
+    auto put = [&](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            buf[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    buf[4] = u'-';
+    put(5, d.month(), 2);
+    buf[7] = u'-';
+    put(8, d.day(), 2);
+    buf[10] = u',';
+    buf[11] = u' ';
+    put(12, c.hour(), 2);
+    buf[14] = u':';
+    put(15, c.minute(), 2);
+    buf[17] = u':';
+    put(18, c.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(buf), 20);
 }
 
 std::optional<w_record> parse_w_record(QStringView line) {

@@ -169,6 +169,10 @@ TEST(WRecord, MalformedLinesAreRefused) {
         {9, ""},                     // mass empty
         {10, "12 000"},              // blank inside a mass
         {11, "8000kg"},              // trailing letters
+        {9, "1.2.3"},                // two points
+        {10, "--4000"},              // two signs
+        {11, "1e"},                  // exponent without digits
+        {11, "1e999"},               // beyond a double
         {15, "abc"},                 // money not a number
         {30, "x"},                   // deduction not a number
         {33, "2a"},                  // kind not an integer

@@ -132,6 +132,17 @@ TEST(WeighingLists, SiteListShowsEveryColumnUntilTheMalformedLine) {
     load_site_list(w.ctx, &l.site, &l.site_count);
     EXPECT_EQ(l.site.topLevelItemCount(), 0);
     EXPECT_EQ(l.site_count.text(), "(0)");
+
+    // plac.txt that cannot be read: the list is emptied, the count stays as it was.
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(TARVOMEX_FIXTURES_DIR "/weighing/january/plac.txt"), w.ctx.data.plac));
+    load_site_list(w.ctx, &l.site, &l.site_count);
+    ASSERT_EQ(l.site_count.text(), "(2)");
+    ASSERT_TRUE(QFile::remove(w.ctx.data.plac));
+    ASSERT_TRUE(QDir().mkpath(w.ctx.data.plac));
+    load_site_list(w.ctx, &l.site, &l.site_count);
+    EXPECT_EQ(l.site.topLevelItemCount(), 0);
+    EXPECT_EQ(l.site_count.text(), "(2)");
 }
 
 TEST(WeighingLists, OlderLinesBeyondTheLimitAreSkipped) {
