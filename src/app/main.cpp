@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "ui/qt_devices.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_serial_port.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,11 +28,13 @@ int main(int argc, char** argv) {
     tx::ui::QtClipboard clipboard;
     tx::ui::QtSound sound;
     tx::SystemClock clock;
+    tx::ui::QtSerialPortFactory ports(ctx.working_dir);
     ctx.dialogs = &dialogs;
     ctx.printers = &printers;
     ctx.clipboard = &clipboard;
     ctx.sound = &sound;
     ctx.clock = &clock;
+    ctx.ports = &ports;
 
     if (!tx::prepare_data_folder(ctx)) {
         dialogs.error(tx::missing_data_folder_text());

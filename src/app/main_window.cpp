@@ -9,7 +9,22 @@
 #include "catalog/material_window.h"
 #include "catalog/observed_materials.h"
 #include "catalog/operator_rights.h"
+#include "catalog/vehicle_edit_window.h"
+#include "catalog/vehicle_window.h"
+#include "print/table_listing.h"
+#include "print/weighing_printing.h"
+#include "weighing/weighing_dialog.h"
+#include "weighing/weighing_operations.h"
+#include "weighing/weighing_store.h"
+#include "scale/port_rules.h"
+#include "scale/scale_ports.h"
+#include "scale/traffic_log_panel.h"
+#include "scale/weight_display_panel.h"
+#include "weighing/auto_capture.h"
+#include "weighing/doc_number.h"
+#include "weighing/weighing_lists.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -70,6 +85,26 @@ QHBoxLayout* title_row(QWidget* parent, QLabel* title, QLabel* count) {
     return row;
 }
 
+QStringList column_captions(const QTreeWidget* lv) {
+    QStringList captions;
+    for (int c = 0; c < lv->columnCount(); ++c)
+        captions << lv->headerItem()->text(c);
+    return captions;
+}
+
+QList<QStringList> row_texts(const QTreeWidget* lv) {
+    QList<QStringList> rows;
+    rows.reserve(lv->topLevelItemCount());
+    for (int i = 0; i < lv->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lv->topLevelItem(i);
+        QStringList texts;
+        for (int c = 0; c < lv->columnCount(); ++c)
+            texts << item->text(c);
+        rows << texts;
+    }
+    return rows;
+}
+
 void set_list_font_size(QTreeWidget* lv, int size) {
     QFont f = lv->font();
     f.setPointSize(size);
@@ -83,6 +118,7 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvomex"));
     build_controls();
+    build_scale();
     create_dialogs();
     connect_buttons();
     resize(1024, 686);
@@ -94,7 +130,9 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
 // What the window reads when it is created: the settings file and the lists.
 void TForm1::load_state() {
     read_settings(ctx_.settings, ctx_.data.konfig, ctx_.printers ? ctx_.printers->installed() : QStringList());
-    setup_observed_columns(LVmaterial_obs);
+    load_next_doc_number(ctx_);
+    load_site_list(ctx_, LVsite, Lcount_lvsite);
+    load_last_list(ctx_, LVlast, Lcount_lvlast);
     load_observed_materials(ctx_, LVmaterial_obs, Lcount_lvmaterial_obs);
 }
 
@@ -103,9 +141,73 @@ void TForm1::create_dialogs() {
     Flogin = new TFlogin(ctx_, this);
     Fclient = new TFclient(ctx_, this);
     Fmaterial = new TFmaterial(ctx_, this);
+    Fcars = new TFcars(ctx_, this);
+    Fwazenie = new TFwazenie(ctx_, wctx_, this);
+    printer_ = std::make_unique<WeighingPrinter>(ctx_, this);
+    printer_->set_printer_port(&ports_->port(PortRole::Printer));
+    operations_ = new WeighingOperations(ctx_, wctx_, reading_, *Fwazenie,
+                                         {LVsite, Lcount_lvsite, LVlast, Lcount_lvlast}, this);
+
+    auto pick_client = [this]() -> std::optional<client_record> {
+        Fclient->open_for_picking();
+        return ctx_.dialogs->run_modal(*Fclient) ? Fclient->picked() : std::nullopt;
+    };
+    Fwazenie->pick_client = pick_client;
+    Fcars->editor().pick_client = pick_client;
+    Fwazenie->pick_material = [this]() -> std::optional<m_record> {
+        Fmaterial->open_for_picking();
+        return ctx_.dialogs->run_modal(*Fmaterial) ? Fmaterial->picked() : std::nullopt;
+    };
+    auto server_warning = [this] { return Lerror_refreshing_lvsite->isVisible(); };
+    Fwazenie->server_warning_shown = server_warning;
+    operations_->server_warning_shown = server_warning;
+    Fclient->server_unreachable = server_warning;
+    Fmaterial->server_unreachable = server_warning;
+    Fwazenie->store_hooks.print = [this](const w_record& rec, const QList<w_record>& parts, PrintChoice choice) {
+        return printer_->show_windows(rec, parts, choice.a4, choice.ticket) != PrintResult::Cancelled;
+    };
+    operations_->reload_observed = [this] { load_observed_materials(ctx_, LVmaterial_obs, Lcount_lvmaterial_obs); };
+    connect(operations_, &WeighingOperations::scale_query_requested, ports_, &ScalePorts::set_next_query_kind);
 }
 
+void TForm1::connect_weighing_buttons() {
+    const std::pair<const char*, void (WeighingOperations::*)()> buttons[] = {
+        {"BBweight1", &WeighingOperations::weigh_initial},
+        {"BBweight2", &WeighingOperations::weigh_final},
+        {"BBweight_middle", &WeighingOperations::weigh_intermediate},
+        {"BBweight_single", &WeighingOperations::weigh_single},
+        {"BBweight_memo", &WeighingOperations::memorize_mass},
+        {"BBweight_car_tare", &WeighingOperations::assign_car_tare},
+        {"BBtare", &WeighingOperations::request_tare},
+        {"BBzero", &WeighingOperations::request_zero},
+        {"BBedit_site", &WeighingOperations::edit_site},
+        {"SBdel_site", &WeighingOperations::delete_site},
+        {"SBdel_last", &WeighingOperations::delete_finished},
+        {"SBedit_last", &WeighingOperations::edit_finished},
+        {"SBrefresh", &WeighingOperations::reload},
+    };
+    for (const auto& [name, slot] : buttons) {
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, operations_, slot);
+    }
+    connect(LVsite, &QTreeWidget::itemDoubleClicked, operations_, &WeighingOperations::edit_site);
+}
+
+void TForm1::print_site_list() {
+    print_site_table(ctx_, windowTitle(), column_captions(LVsite), row_texts(LVsite));
+}
+
+void TForm1::copy_site_list_to_clipboard() { copy_site_list(ctx_, row_texts(LVsite)); }
+
 void TForm1::connect_buttons() {
+    connect_weighing_buttons();
+    connect(findChild<QToolButton*>("SBprint_lvbaza"), &QToolButton::clicked, this, &TForm1::print_site_list);
+    connect(findChild<QToolButton*>("SBcopy_lvsite"), &QToolButton::clicked, this,
+            &TForm1::copy_site_list_to_clipboard);
+    connect(findChild<QPushButton*>("BBcars"), &QPushButton::clicked, this, [this] {
+        if (!Lerror_refreshing_lvsite->isVisible())
+            Fcars->show_catalogue();
+    });
     connect(findChild<QPushButton*>("BBclient"), &QPushButton::clicked, this, [this] {
         if (Fclient->open_for_management())
             ctx_.dialogs->run_modal(*Fclient);
@@ -137,9 +239,9 @@ void TForm1::build_controls() {
     middle->addWidget(build_observed_panel());
     layout->addLayout(middle, 1);
 
-    Pa_rs_log = named(new QWidget(central), "Pa_rs_log");
-    Pa_rs_log->setVisible(false);
-    layout->addWidget(Pa_rs_log);
+    log_area_ = new QVBoxLayout;
+    log_area_->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(log_area_);
 
     Lerror_refreshing_lvsite = named(new QLabel(QStringLiteral("Błąd! Brak połączenia z serwerem!"), central),
                                      "Lerror_refreshing_lvsite");
@@ -250,6 +352,7 @@ QWidget* TForm1::build_lists() {
     site_title->addWidget(tool(site, "SBrefresh", QStringLiteral("Odśwież"), QStringLiteral("Odśwież tabele ważeń")));
     site_col->addLayout(site_title);
     LVsite = list_view(site, "LVsite");
+    setup_site_list_columns(LVsite);
     site_col->addWidget(LVsite);
 
     auto* last = new QWidget(split);
@@ -264,6 +367,7 @@ QWidget* TForm1::build_lists() {
     last_title->addWidget(SBdel_last);
     last_col->addLayout(last_title);
     LVlast = list_view(last, "LVlast");
+    setup_last_list_columns(LVlast);
     last_col->addWidget(LVlast);
     return split;
 }
@@ -277,9 +381,24 @@ QWidget* TForm1::build_observed_panel() {
                              named(new QLabel(QStringLiteral("Materiały obserwowane:"), Pa_obsmat), "Lmaterial_obs"),
                              Lcount_lvmaterial_obs));
     LVmaterial_obs = list_view(Pa_obsmat, "LVmaterial_obs");
+    setup_observed_columns(LVmaterial_obs);
     col->addWidget(LVmaterial_obs);
     Pa_obsmat->setFixedWidth(300);
     return Pa_obsmat;
+}
+
+// The scale ports, the weight display and the traffic log.
+void TForm1::build_scale() {
+    capture_ = std::make_unique<AutoCapture>(wctx_);
+    ports_ = new ScalePorts(ctx_, reading_, *capture_, this);
+    connect(ports_, &ScalePorts::panel_text, this, &TForm1::set_panel_text);
+    auto* display = new WeightDisplayPanel(*ports_, weight_area_);
+    auto* weight_layout = new QHBoxLayout(weight_area_);
+    weight_layout->setContentsMargins(0, 0, 0, 0);
+    weight_layout->addWidget(display);
+    Pa_rs_log = new TrafficLogPanel(*ports_, centralWidget());
+    Pa_rs_log->setVisible(false);
+    log_area_->addWidget(Pa_rs_log);
 }
 
 void TForm1::set_panel_text(int index, const QString& text) {
@@ -296,6 +415,9 @@ QString TForm1::panel_text(int index) const {
 bool TForm1::start_working() {
     ctx_.messages.load(ctx_.data.tr_m);
     SBmin->setVisible(false);
+    apply_startup_printer_rule(ctx_);
+    ports_->open_all_ports();
+    ports_->show_simulated_mass();
     if (ctx_.settings.Tryb_pelnoekranowy)
         showMaximized();
     apply_settings();
@@ -309,6 +431,7 @@ bool TForm1::start_working() {
     }
     apply_operator_rights();
     set_panel_text(9, ctx_.operator_name);
+    ports_->start_query_timer();
     return true;
 }
 
@@ -319,9 +442,12 @@ void TForm1::apply_settings() {
     set_list_font_size(LVmaterial_obs, s.Rozmiar_czcionki_tabeli_mat_obserw);
     if (s.Masa_w_Mg)
         ctx_.settings.Jednostka = QStringLiteral("Mg");
+    reading_.set_unit(ScaleReading::unit_for(s));
     Bmax_wheel_weight->setText(QString::number(s.Maks_masa_osi) + u' ' + s.Jednostka);
     BBweight1->setIcon(truck_picture(!s.Rysunki_wazen));
     BBweight2->setIcon(truck_picture(s.Rysunki_wazen));
+    sort_site_list(LVsite, s.Sortowanie_tabeli_wazen_poczatkowych);
+    sort_last_list(LVlast, s.Sortowanie_tabeli_wazen_zakonczonych);
     Pa_obsmat->setVisible(s.Pokaz_materialy_obserwowane);
     set_panel_text(7, s.Nazwa_drukarki);
     if (ctx_.printers)
@@ -367,6 +493,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     lay_out_columns();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+void TForm1::closeEvent(QCloseEvent* event) {
+    ports_->close_all_ports();
+    QMainWindow::closeEvent(event);
+}
 
 } // namespace tx

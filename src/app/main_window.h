@@ -3,14 +3,18 @@
 // hands every event to the class that holds its rule.
 
 #include "app/app_context.h"
+#include "scale/scale_reading.h"
+#include "weighing/weighing_context.h"
 
 #include <QMainWindow>
 #include <QStringList>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace tx {
@@ -19,6 +23,12 @@ class StatusPanels;
 class TFlogin;
 class TFclient;
 class TFmaterial;
+class AutoCapture;
+class ScalePorts;
+class TFcars;
+class TFwazenie;
+class WeighingOperations;
+class WeighingPrinter;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -42,7 +52,11 @@ private:
     void load_state();
     void create_dialogs();
     void connect_buttons();
+    void connect_weighing_buttons();
+    void print_site_list();
+    void copy_site_list_to_clipboard();
     void build_controls();
+    void build_scale();
     QWidget* build_header();
     QWidget* build_buttons();
     QWidget* build_lists();
@@ -52,6 +66,10 @@ private:
 
     AppContext& ctx_;
     QStringList arguments_;
+    WeighingContext wctx_;
+    ScaleReading reading_;
+    std::unique_ptr<AutoCapture> capture_;
+    ScalePorts* ports_ = nullptr;
 
     StatusPanels* status_bar_ = nullptr;
     StatusPanels* status_bar2_ = nullptr;
@@ -64,6 +82,7 @@ private:
     QWidget* Pa_obsmat = nullptr;
     QWidget* Pa_rs_log = nullptr;
     QWidget* weight_area_ = nullptr;
+    QVBoxLayout* log_area_ = nullptr;
     QPushButton* BBweight1 = nullptr;
     QPushButton* BBweight2 = nullptr;
     QPushButton* BBparams = nullptr;
@@ -77,6 +96,10 @@ private:
     TFlogin* Flogin = nullptr;
     TFclient* Fclient = nullptr;
     TFmaterial* Fmaterial = nullptr;
+    TFcars* Fcars = nullptr;
+    TFwazenie* Fwazenie = nullptr;
+    std::unique_ptr<WeighingPrinter> printer_;
+    WeighingOperations* operations_ = nullptr;
 };
 
 } // namespace tx

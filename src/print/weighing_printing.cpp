@@ -3,14 +3,9 @@
 #include "app/app_context.h"
 #include "print/comport_printer_window.h"
 #include "print/print_preview.h"
+#include "weighing/weighing_store.h"
 
 namespace tx {
-
-bool print_due_after_storing(int setting, int kind) {
-    if (kind == kind_single || kind == kind_single_issue || kind == kind_single_receipt)
-        return setting != 3;
-    return setting == 0 || (setting == 1 && kind == kind_receipt) || (setting == 2 && kind == kind_issue);
-}
 
 WeighingPrinter::WeighingPrinter(AppContext& ctx, QWidget* parent)
     : ctx_(ctx), company_(load_company_info(ctx.working_dir)) {
@@ -41,9 +36,9 @@ A4Document WeighingPrinter::document(const w_record& rec, const QList<w_record>&
 
 PrintResult WeighingPrinter::print_after_storing(const w_record& rec, const QList<w_record>& parts,
                                                  const AxleData& axles) {
-    return show_windows(rec, parts, print_due_after_storing(ctx_.settings.Drukowanie_dok_wazenia, rec.kind),
-                        print_due_after_storing(ctx_.settings.Drukowanie_dok_wazenia_norvel, rec.kind),
-                        axles);
+    const bool single = rec.kind == kind_single || rec.kind == kind_single_issue || rec.kind == kind_single_receipt;
+    const PrintChoice choice = print_choice(ctx_.settings, single ? mode_single : mode_final, rec.kind);
+    return show_windows(rec, parts, choice.a4, choice.ticket, axles);
 }
 
 PrintResult WeighingPrinter::show_windows(const w_record& rec, const QList<w_record>& parts, bool a4,

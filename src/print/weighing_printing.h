@@ -25,12 +25,6 @@ enum class PrintResult {
     Cancelled,             // a window was cancelled: the weighing must not be stored
 };
 
-// Whether a window is due after storing a weighing, by its setting (0 always,
-// 1 receipts only, 2 issues only, 3 never) and the record's kind: a single
-// weighing (kind 3, 4, 5) whenever the setting is not 3, a two-step weighing
-// for 0, for 1 when a receipt (kind 2), for 2 when an issue (kind 1).
-bool print_due_after_storing(int setting, int kind);
-
 class WeighingPrinter {
 public:
     // Reads the company header, place and logo once.

@@ -1,5 +1,7 @@
 #include "weighing/weighing_dialog.h"
 
+#include "catalog/operator_rights.h"
+
 #include "app/app_context.h"
 #include "app/data_file.h"
 #include "app/text_util.h"
@@ -506,7 +508,7 @@ void TFwazenie::apply_look() {
         mode == mode_edit_finished && (ctx_.is_administrator() || !ctx_.settings.Tylko_admin_edytuje_mase);
     BBchange_weight_in->setVisible(mass_buttons);
     BBchange_weight_out->setVisible(mass_buttons);
-    BBchange_weight->setEnabled(ctx_.is_administrator() || !ctx_.settings.Tylko_admin_edytuje_mase);
+    BBchange_weight->setEnabled(operator_rights(ctx_.operator_name, ctx_.settings).change_weight_enabled);
 
     const bool percent = ctx_.settings.Typ_korekty_masy == 1;
     Eweight_dirty_prc->setVisible(percent);

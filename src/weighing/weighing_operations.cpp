@@ -22,19 +22,6 @@ const QString server_error =
 const QChar CR = u'\r';
 } // namespace
 
-WeighingRights weighing_rights(const AppContext& ctx) {
-    WeighingRights r;
-    if (ctx.is_administrator())
-        return r;
-    const AppSettings& s = ctx.settings;
-    r.delete_site = !s.Tylko_admin_usuwa_wazenia_poczatkowe;
-    r.delete_last = !s.Tylko_admin_usuwa_wazenia_zakonczone;
-    r.edit_last = !s.Tylko_admin_edytuje_wazenia_zakonczone;
-    r.change_mass = !s.Tylko_admin_edytuje_mase;
-    r.settings = false;
-    return r;
-}
-
 WeighingOperations::WeighingOperations(AppContext& ctx, WeighingContext& wctx, ScaleReading& reading,
                                        TFwazenie& dialog, Lists lists, QObject* parent)
     : QObject(parent), ctx_(ctx), wctx_(wctx), reading_(reading), dialog_(dialog), lists_(lists) {}

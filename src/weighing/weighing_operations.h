@@ -19,16 +19,6 @@ struct AppContext;
 class ScaleReading;
 class TFwazenie;
 
-// Which controls the logged-in operator may use.
-struct WeighingRights {
-    bool delete_site = true; // SBdel_site visible
-    bool delete_last = true; // SBdel_last visible
-    bool edit_last = true;   // SBedit_last visible
-    bool change_mass = true; // the dialog's "Zmień masę i czas" enabled
-    bool settings = true;    // BBparams enabled
-};
-WeighingRights weighing_rights(const AppContext& ctx);
-
 class WeighingOperations : public QObject {
     Q_OBJECT
 public:

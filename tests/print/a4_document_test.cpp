@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
+#include "weighing/weighing_store.h"
+
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -555,7 +557,12 @@ TEST(WeighingPrinting, WhenTheWindowsAreDue) {
                  {3, kind_receipt, false},       {1, kind_single_issue, true}, {2, kind_single, true},
                  {3, kind_single_receipt, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(print_due_after_storing(c.setting, c.kind), c.due) << c.setting << "/" << c.kind;
+    {
+        AppSettings s;
+        s.Drukowanie_dok_wazenia = c.setting;
+        const bool single = c.kind >= kind_single;
+        EXPECT_EQ(print_choice(s, single ? mode_single : mode_final, c.kind).a4, c.due) << c.setting << "/" << c.kind;
+    }
 }
 
 class Printing : public ::testing::Test {

@@ -1,5 +1,5 @@
 #include "app/text_util.h"
-#include "scale/fake_serial_port.h"
+#include "support/fake_serial_port.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
 #include "scale/traffic_log_panel.h"

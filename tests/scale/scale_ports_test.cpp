@@ -1,6 +1,6 @@
 #include "app/data_file.h"
 #include "app/text_util.h"
-#include "scale/fake_serial_port.h"
+#include "support/fake_serial_port.h"
 #include "scale/port_rules.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"

@@ -3,6 +3,7 @@
 // scripted devices, one per test.
 
 #include "app/app_context.h"
+#include "support/fake_serial_port.h"
 #include "support/scripted_dialogs.h"
 #include "ui/qt_devices.h"
 
@@ -19,6 +20,7 @@ public:
     ScriptedDialogs dialogs;
     FakeClipboard clipboard;
     FakeSound sound;
+    FakeSerialPortFactory ports;
     FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(7, 4, 9))};
     std::unique_ptr<ui::QtPrinters> printers;
 
