@@ -1,0 +1,67 @@
+// The whole road of a two-step weighing through the real main window: frames
+// from the indicator port, the weighing buttons, the dialog, the files.
+
+#include "app/data_file.h"
+#include "app/main_window.h"
+#include "app/text_util.h"
+#include "support/workspace.h"
+#include "weighing/weighing_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace tx;
+
+namespace {
+
+void weigh_with_registry(test::Workspace& w, const QString& registry) {
+    w.dialogs.modal_handlers.push_back([registry](QDialog& d) {
+        auto& form = static_cast<TFwazenie&>(d);
+        if (!registry.isEmpty())
+            form.set_registry(registry);
+        form.ok();
+        return form.result() == QDialog::Accepted;
+    });
+}
+
+} // namespace
+
+TEST(MainWindowFlow, TwoStepWeighingFromTheIndicatorToTheMonthFile) {
+    test::Workspace w;
+    w.write_data("konfig.ini", "Masa_w_Mg=0\nDrukowanie_dok_wazenia=3\nDrukowanie_dok_wazenia_norvel=3\n");
+    w.write_data("vat.txt", "23\n8\n5\n0\nzw.\n");
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    ASSERT_FALSE(w.ports.made.empty());
+    test::FakeSerialPort& scale = *w.ports.made[0];
+    EXPECT_EQ(scale.name, "COM1");
+
+    scale.inject("\x02" "024580\x02");
+    EXPECT_EQ(form.findChild<QLabel*>("Ldisplay")->text(), "24580");
+    weigh_with_registry(w, "KR12345");
+    form.findChild<QPushButton*>("BBweight1")->click();
+    ASSERT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
+    auto* site = form.findChild<QTreeWidget*>("LVsite");
+    ASSERT_EQ(site->topLevelItemCount(), 1);
+    EXPECT_EQ(site->topLevelItem(0)->text(0), "dw-1/2024");
+    EXPECT_EQ(form.findChild<QLabel*>("Lcount_lvsite")->text(), "(1)");
+
+    scale.inject("\x02" "010000\x02");
+    site->setCurrentItem(site->topLevelItem(0));
+    weigh_with_registry(w, {});
+    form.findChild<QPushButton*>("BBweight2")->click();
+    ASSERT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
+
+    EXPECT_EQ(site->topLevelItemCount(), 0);
+    EXPECT_TRUE(read_lines_or_empty(w.ctx.data.plac).isEmpty());
+    const QStringList month = read_lines_or_empty(w.ctx.data.file("202403.txt"));
+    ASSERT_EQ(month.size(), 1);
+    EXPECT_EQ(get_field(month[0], 0), "KR12345");
+    EXPECT_EQ(get_field(month[0], 1), "dw-1/2024");
+    auto* last = form.findChild<QTreeWidget*>("LVlast");
+    ASSERT_EQ(last->topLevelItemCount(), 1);
+    EXPECT_EQ(last->currentItem(), last->topLevelItem(0));
+    EXPECT_TRUE(month[0].contains("\t24580\t10000\t14580\t")) << month[0].toStdString();
+}
