@@ -21,6 +21,8 @@ struct AppContext {
     QString operator_name;
     // Program-wide flag: the client and material windows were opened to pick a row.
     bool picking = false;
+    // The technical switch that shows the serial traffic log; never saved.
+    bool show_traffic_log = false;
     // The next weighing document number (nast_dok.txt, weighing/doc_number.h).
     int next_doc_number = 1;
 

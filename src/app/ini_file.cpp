@@ -2,6 +2,9 @@
 
 #include "app/data_file.h"
 
+#include <QFile>
+#include <QStringDecoder>
+
 namespace tx {
 
 namespace {
@@ -22,8 +25,21 @@ QString IniFile::id(const QString& section, const QString& key) {
 }
 
 IniFile IniFile::load(const QString& path) {
-    auto lines = read_lines(path);
-    return lines ? parse(lines->join(u'\n')) : IniFile{};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return IniFile{};
+    return parse(decode_ini_text(f.readAll()));
+}
+
+QString decode_ini_text(const QByteArray& bytes) {
+    // The program writes code page 1250; an installer editing the file on a
+    // Linux machine writes UTF-8. Polish text in code page 1250 is never valid
+    // UTF-8, so a file that decodes cleanly as UTF-8 is taken as such.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    if (!utf8.hasError())
+        return text;
+    return decode_1250(bytes);
 }
 
 IniFile IniFile::parse(const QString& text) {

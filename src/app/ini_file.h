@@ -25,6 +25,10 @@ private:
     QHash<QString, QString> values_;
 };
 
+// The text of an INI file: UTF-8 when the bytes are valid UTF-8 (a byte-order
+// mark is dropped), code page 1250 otherwise.
+QString decode_ini_text(const QByteArray& bytes);
+
 QString read_ini_value(const QString& path, const QString& section, const QString& key,
                        const QString& fallback);
 

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -201,6 +202,13 @@ void TForm1::copy_site_list_to_clipboard() { copy_site_list(ctx_, row_texts(LVsi
 
 void TForm1::connect_buttons() {
     connect_weighing_buttons();
+    // The installer's shortcut to the technical traffic log, the same unsaved
+    // switch the settings dialog offers.
+    auto* toggle_log = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(toggle_log, &QShortcut::activated, this, [this] {
+        ctx_.show_traffic_log = !ctx_.show_traffic_log;
+        Pa_rs_log->setVisible(ctx_.show_traffic_log);
+    });
     connect(findChild<QToolButton*>("SBprint_lvbaza"), &QToolButton::clicked, this, &TForm1::print_site_list);
     connect(findChild<QToolButton*>("SBcopy_lvsite"), &QToolButton::clicked, this,
             &TForm1::copy_site_list_to_clipboard);
@@ -449,6 +457,7 @@ void TForm1::apply_settings() {
     sort_site_list(LVsite, s.Sortowanie_tabeli_wazen_poczatkowych);
     sort_last_list(LVlast, s.Sortowanie_tabeli_wazen_zakonczonych);
     Pa_obsmat->setVisible(s.Pokaz_materialy_obserwowane);
+    Pa_rs_log->setVisible(ctx_.show_traffic_log);
     set_panel_text(7, s.Nazwa_drukarki);
     if (ctx_.printers)
         ctx_.printers->set_current(s.Nazwa_drukarki);

@@ -75,3 +75,10 @@ TEST(IniFile, LoadsCp1250FilesAndMissingFilesGiveTheFallback) {
     EXPECT_EQ(read_ini_value(path, "FMAIN", "CAPTION", "x"), QString::fromUtf8("Ważenie żółć"));
     EXPECT_EQ(read_ini_value(dir.filePath("brak.ini"), "Fmain", "Caption", "x"), "x");
 }
+
+TEST(IniFile, TextIsUtf8WhenValidOtherwiseCp1250) {
+    EXPECT_EQ(decode_ini_text(QByteArray("linia1=Przedsi\xC4\x99" "biorstwo")), QString::fromUtf8("linia1=Przedsiębiorstwo"));
+    EXPECT_EQ(decode_ini_text(QByteArray("\xEF\xBB\xBF" "a=\xC5\x81\xC3\xB3" "d\xC5\xBA")), QString::fromUtf8("a=Łódź"));
+    EXPECT_EQ(decode_ini_text(QByteArray("a=\xA3\xF3" "d\x9F")), QString::fromUtf8("a=Łódź"));
+    EXPECT_EQ(decode_ini_text(QByteArray("plain=ascii")), QString("plain=ascii"));
+}
