@@ -12,6 +12,7 @@
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_window.h"
 #include "print/table_listing.h"
+#include "print/print_preview.h"
 #include "print/weighing_printing.h"
 #include "weighing/weighing_dialog.h"
 #include "weighing/weighing_operations.h"
@@ -426,8 +427,10 @@ bool TForm1::start_working() {
     apply_startup_printer_rule(ctx_);
     ports_->open_all_ports();
     ports_->show_simulated_mass();
-    if (ctx_.settings.Tryb_pelnoekranowy)
+    if (ctx_.settings.Tryb_pelnoekranowy) {
         showMaximized();
+        printer_->preview().setWindowState(printer_->preview().windowState() | Qt::WindowMaximized);
+    }
     apply_settings();
     if (auto failure = machine_check_failure(ctx_, free_space(ctx_.working_dir))) {
         ctx_.dialogs->error(*failure);
