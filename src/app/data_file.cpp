@@ -88,25 +88,11 @@ bool append_line_if_absent(const QString& path, const QString& line) {
     return append_line(path, line);
 }
 
-bool write_bytes_atomic(const QString& path, const QByteArray& bytes) {
+namespace {
+
+AtomicWriteStep write_bytes_atomic_step(const QString& path, const QByteArray& bytes) {
     // Unbuffered, so a short write (a full disk) is seen here and the old file
     // is kept instead of being replaced by a truncated copy.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
-
-bool write_lines_atomic(const QString& path, const QStringList& lines) {
-    return write_bytes_atomic(path, join_crlf(lines));
-}
-
-AtomicWriteStep write_lines_atomic_step(const QString& path, const QStringList& lines) {
-    const QByteArray bytes = join_crlf(lines);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return AtomicWriteStep::Copy;
@@ -115,6 +101,20 @@ AtomicWriteStep write_lines_atomic_step(const QString& path, const QStringList& 
         return AtomicWriteStep::Copy;
     }
     return f.commit() ? AtomicWriteStep::Done : AtomicWriteStep::Replace;
+}
+
+} // namespace
+
+bool write_bytes_atomic(const QString& path, const QByteArray& bytes) {
+    return write_bytes_atomic_step(path, bytes) == AtomicWriteStep::Done;
+}
+
+bool write_lines_atomic(const QString& path, const QStringList& lines) {
+    return write_bytes_atomic(path, join_crlf(lines));
+}
+
+AtomicWriteStep write_lines_atomic_step(const QString& path, const QStringList& lines) {
+    return write_bytes_atomic_step(path, join_crlf(lines));
 }
 
 QString find_line_by_field(const QString& path, const QString& value, int n) {
