@@ -11,6 +11,7 @@
 #include "weighing/doc_number.h"
 #include "weighing/material_multi_dialog.h"
 #include "weighing/weighing_files.h"
+#include "weighing/weighing_form_rules.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace tx {
@@ -36,19 +36,19 @@ template <class W> W* named(W* w, const char* name) {
     return w;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, int max) {
+// Text controls take their capacity from the form's field table.
+QLineEdit* edit(QWidget* parent, const char* name) {
     auto* e = named(new QLineEdit(parent), name);
-    e->setMaxLength(max);
+    e->setMaxLength(form_field_capacity(name));
     return e;
 }
 
-QComboBox* combo(QWidget* parent, const char* name, int max, bool sorted) {
+QComboBox* combo(QWidget* parent, const char* name) {
     auto* c = named(new QComboBox(parent), name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
-    if (max > 0)
+    if (const int max = form_field_capacity(name); max > 0)
         c->lineEdit()->setMaxLength(max);
-    Q_UNUSED(sorted);
     return c;
 }
 
@@ -66,14 +66,33 @@ QLabel* star(QWidget* parent, const char* name) {
     return l;
 }
 
-void set_combo_items(QComboBox* box, const QStringList& items) {
-    const QString text = box->currentText();
+// New list items, nothing selected, the typed text kept.
+void set_combo_items(QComboBox* box, const QStringList& items, const QString& text) {
     box->blockSignals(true);
     box->clear();
     box->addItems(items);
     box->setCurrentIndex(-1);
     box->setEditText(text);
     box->blockSignals(false);
+}
+
+QString text_of(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    return {};
+}
+
+void set_text(QWidget* w, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setEditText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
 }
 
 } // namespace
@@ -104,11 +123,11 @@ void TFwazenie::build() {
 
     // --- document
     auto* doc = new QGridLayout;
-    CBregistry = combo(this, "CBregistry", 11, true);
-    CBregistry2 = combo(this, "CBregistry2", 11, true);
+    CBregistry = combo(this, "CBregistry");
+    CBregistry2 = combo(this, "CBregistry2");
     Lempty_registry = star(this, "Lempty_registry");
-    Eweight_doc = edit(this, "Eweight_doc", 15);
-    CBkierowca = combo(this, "CBkierowca", 40, false);
+    Eweight_doc = edit(this, "Eweight_doc");
+    CBkierowca = combo(this, "CBkierowca");
     Ltimein = named(new QLabel(this), "Ltimein");
     Ltimeout = named(new QLabel(this), "Ltimeout");
     Ltimeout_caption = new QLabel(QStringLiteral("Waż. końc.:"), this);
@@ -116,8 +135,8 @@ void TFwazenie::build() {
     Lmasaout2 = named(new QLabel(this), "Lmasaout2");
     Lmasaout_caption = new QLabel(QStringLiteral("Masa kon.:"), this);
     Lmasanetto2 = named(new QLabel(this), "Lmasanetto2");
-    Eweight_dirty = edit(this, "Eweight_dirty", 12);
-    Eweight_dirty_prc = edit(this, "Eweight_dirty_prc", 2);
+    Eweight_dirty = edit(this, "Eweight_dirty");
+    Eweight_dirty_prc = edit(this, "Eweight_dirty_prc");
     Lweight_dirty_caption = new QLabel(QStringLiteral("Masa opak:"), this);
     Lweight_dirty_prc_caption = new QLabel(QStringLiteral("Zanieczyszcz.:"), this);
     Lweight_type = named(new QLabel(this), "Lweight_type");
@@ -169,12 +188,12 @@ void TFwazenie::build() {
     // --- client
     auto* client = named(new QGroupBox(QStringLiteral("Kontrahent "), this), "GBclient");
     auto* cg = new QGridLayout(client);
-    Eclient_code = edit(this, "Eclient_code", 15);
-    Eclient_shortname = edit(this, "Eclient_shortname", 20);
-    Eclient_name = edit(this, "Eclient_name", 255);
-    Eclient_address = edit(this, "Eclient_address", 255);
-    Eclient_nip = edit(this, "Eclient_nip", 13);
-    Eclient_regon = edit(this, "Eclient_regon", 20);
+    Eclient_code = edit(this, "Eclient_code");
+    Eclient_shortname = edit(this, "Eclient_shortname");
+    Eclient_name = edit(this, "Eclient_name");
+    Eclient_address = edit(this, "Eclient_address");
+    Eclient_nip = edit(this, "Eclient_nip");
+    Eclient_regon = edit(this, "Eclient_regon");
     Lempty_client_code = star(this, "Lempty_client_code");
     Lempty_client_name = star(this, "Lempty_client_name");
     auto* BBclient = button(this, "BBclient", QStringLiteral("Wybierz"));
@@ -201,14 +220,14 @@ void TFwazenie::build() {
     single_material_ = new QWidget(this);
     auto* sg = new QGridLayout(single_material_);
     sg->setContentsMargins(0, 0, 0, 0);
-    Ematerial_code = edit(this, "Ematerial_code", 15);
-    Ematerial_name = edit(this, "Ematerial_name", 255);
+    Ematerial_code = edit(this, "Ematerial_code");
+    Ematerial_name = edit(this, "Ematerial_name");
     Lempty_material_code = star(this, "Lempty_material_code");
     Lempty_material_name = star(this, "Lempty_material_name");
     BBmaterial = button(this, "BBmaterial", QStringLiteral(" Wybierz"));
-    Eprice_net = edit(this, "Eprice_net", 6);
+    Eprice_net = edit(this, "Eprice_net");
     CBvat = named(new QComboBox(this), "CBvat");
-    Eprice_gross = edit(this, "Eprice_gross", 20);
+    Eprice_gross = edit(this, "Eprice_gross");
     Eprice_gross->setReadOnly(true);
     sg->addWidget(new QLabel(QStringLiteral("Kod:"), this), 0, 0);
     sg->addWidget(Ematerial_code, 0, 1);
@@ -246,10 +265,10 @@ void TFwazenie::build() {
     // --- transport and the dictionaries
     auto* transport = named(new QGroupBox(QStringLiteral("Transport "), this), "GBtransport");
     auto* tg = new QGridLayout(transport);
-    Etransport_name = edit(this, "Etransport_name", 255);
-    Etransport_address = edit(this, "Etransport_address", 255);
-    Etransport_nip = edit(this, "Etransport_nip", 13);
-    Etransport_regon = edit(this, "Etransport_regon", 20);
+    Etransport_name = edit(this, "Etransport_name");
+    Etransport_address = edit(this, "Etransport_address");
+    Etransport_nip = edit(this, "Etransport_nip");
+    Etransport_regon = edit(this, "Etransport_regon");
     auto* BBtransport = button(this, "BBtransport", QStringLiteral("Wybierz"));
     tg->addWidget(new QLabel(QStringLiteral("Nazwa:"), this), 0, 0);
     tg->addWidget(Etransport_name, 0, 1);
@@ -263,9 +282,9 @@ void TFwazenie::build() {
     connect(BBtransport, &QPushButton::clicked, this, &TFwazenie::choose_transport);
 
     auto* extra = new QGridLayout;
-    CBbox = combo(this, "CBbox", 25, false);
-    CBcity = combo(this, "CBcity", 40, false);
-    CBinfo = combo(this, "CBinfo", 60, false);
+    CBbox = combo(this, "CBbox");
+    CBcity = combo(this, "CBcity");
+    CBinfo = combo(this, "CBinfo");
     struct Dict {
         QComboBox* box;
         QString caption;
@@ -284,9 +303,9 @@ void TFwazenie::build() {
         QComboBox* box = d.box;
         auto path = d.path;
         connect(add, &QPushButton::clicked, this,
-                [this, box, path] { dictionary_add(box, ctx_.data.*path); });
+                [this, box, path] { dictionary_add_clicked(box, ctx_.data.*path); });
         connect(del, &QPushButton::clicked, this,
-                [this, box, path] { dictionary_delete(box, ctx_.data.*path); });
+                [this, box, path] { dictionary_delete_clicked(box, ctx_.data.*path); });
         extra->addWidget(new QLabel(d.caption, this), drow, 0);
         extra->addWidget(box, drow, 1);
         extra->addWidget(add, drow, 2);
@@ -367,7 +386,7 @@ void TFwazenie::build() {
         });
     connect(Eprice_net, &QLineEdit::textEdited, this, &TFwazenie::recompute_prices);
     connect(Eprice_net, &QLineEdit::editingFinished, this, [this] {
-        const auto p = to_number(to_local_decimal(remove_spaces(Eprice_net->text())));
+        const auto p = typed_number(Eprice_net->text());
         Eprice_net->setText(p ? money_text(*p) : QStringLiteral("0.00"));
         recompute_net();
     });
@@ -380,20 +399,20 @@ void TFwazenie::build() {
     for (QWidget* w : findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
             w->installEventFilter(this);
+    for (const FormField& f : form_fields()) {
+        bound_ << findChild<QWidget*>(QLatin1StringView(f.control));
+        Q_ASSERT(bound_.back());
+    }
     resize(980, 640);
 }
 
 // ---- helpers ------------------------------------------------------------------
 
 QString TFwazenie::mass7(double v) const {
-    return format_fixed(v, ctx_.settings.Ilosc_miejsc_dziesietnych, 7);
+    return net_mass_text(v, ctx_.settings.Ilosc_miejsc_dziesietnych);
 }
 QString TFwazenie::mass8(double v) const {
     return mass_text(v, ctx_.settings.Ilosc_miejsc_dziesietnych);
-}
-
-double TFwazenie::label_mass(QLabel* l) const {
-    return to_number(to_local_decimal(l->text())).value_or(0);
 }
 
 bool TFwazenie::server_down() {
@@ -405,15 +424,13 @@ bool TFwazenie::server_down() {
 }
 
 void TFwazenie::set_direction(Direction d) {
-    Lweight_type->setText(d == Direction::issue     ? ctx_.msg(u"M_FWEIGHT_LOADING")
-                          : d == Direction::receipt ? ctx_.msg(u"M_FWEIGHT_UNLOADING")
-                                                    : QStringLiteral("-"));
+    Lweight_type->setText(direction_text(ctx_, d));
     Iarrow_up->setVisible(d == Direction::issue);
     Iarrow_down->setVisible(d == Direction::receipt);
 }
 
 void TFwazenie::apply_direction_rule() {
-    set_direction(direction_of(wctx_.current_weight, label_mass(Lmasain2)));
+    set_direction(direction_of(wctx_.current_weight, shown_mass(Lmasain2->text())));
 }
 
 void TFwazenie::apply_single_direction() {
@@ -422,37 +439,27 @@ void TFwazenie::apply_single_direction() {
 }
 
 void TFwazenie::set_update_note() {
-    Lupdate_info->setText(ctx_.clock->now().toString(QStringLiteral("yyyy-MM-dd, HH:mm")) +
-                          QStringLiteral(", ") + ctx_.operator_name);
+    Lupdate_info->setText(update_note(ctx_.clock->now(), ctx_.operator_name));
     Lupdate_info0->setVisible(true);
 }
 
 void TFwazenie::focus_field(DocField f) {
-    QWidget* w = nullptr;
-    switch (f) {
-    case DocField::registry:
-        w = CBregistry;
-        break;
-    case DocField::material_code:
-        w = Ematerial_code;
-        break;
-    case DocField::material_name:
-        w = Ematerial_name;
-        break;
-    case DocField::client_code:
-        w = Eclient_code;
-        break;
-    case DocField::client_name:
-        w = Eclient_name;
-        break;
-    case DocField::weight_dirty:
-        w = Eweight_dirty;
-        break;
-    case DocField::none:
-        break;
-    }
-    if (w)
-        w->setFocus();
+    const std::pair<DocField, QWidget*> targets[] = {
+        {DocField::registry, CBregistry},          {DocField::material_code, Ematerial_code},
+        {DocField::material_name, Ematerial_name}, {DocField::client_code, Eclient_code},
+        {DocField::client_name, Eclient_name},     {DocField::weight_dirty, Eweight_dirty}};
+    for (const auto& [field, widget] : targets)
+        if (field == f)
+            widget->setFocus();
+}
+
+void TFwazenie::set_client(const client_record& c) {
+    Eclient_code->setText(c.code);
+    Eclient_shortname->setText(c.short_name);
+    Eclient_name->setText(c.name);
+    Eclient_address->setText(c.address);
+    Eclient_nip->setText(c.nip);
+    Eclient_regon->setText(c.regon);
 }
 
 // ---- opening ------------------------------------------------------------------
@@ -465,62 +472,35 @@ void TFwazenie::set_single_layout(bool single) {
 }
 
 void TFwazenie::apply_look() {
-    const int mode = wctx_.weighing_mode;
-    struct Look {
-        const char16_t* key;
-        Qt::GlobalColor colour;
-    };
-    Look look{u"M_FWEIGHT_BEGINNING_WEIGHT", Qt::darkCyan};
-    switch (mode) {
-    case mode_final:
-        look = {u"M_FWEIGHT_ENDING_WEIGHT", Qt::darkRed};
-        break;
-    case mode_edit_site:
-        look = {u"M_FWEIGHT_EDIT_BEGINNING_WEIGHT", Qt::darkBlue};
-        break;
-    case mode_single:
-        look = {u"M_FWEIGHT_SINGLE_WEIGHT", Qt::gray};
-        break;
-    case mode_intermediate:
-        look = {u"M_FWEIGHT_MIDDLE_WEIGHT", Qt::blue};
-        break;
-    case mode_edit_finished:
-        look = {u"M_FWEIGHT_EDIT_FINNISHED_WEIGHT", Qt::black};
-        break;
-    default:
-        break;
-    }
-    Pheader->setText(ctx_.msg(look.key));
+    const FormLook look = form_look(wctx_.weighing_mode, ctx_.settings, ctx_.operator_name);
+    Pheader->setText(ctx_.msg(look.title_key));
     QPalette pal = Pheader->palette();
     pal.setColor(QPalette::Window, look.colour);
     pal.setColor(QPalette::WindowText, Qt::white);
     Pheader->setPalette(pal);
 
-    const bool single = mode == mode_single;
-    GBweight->setVisible(mode != mode_edit_site && mode != mode_edit_finished);
-    Ltimeout->setVisible(!single);
-    Ltimeout_caption->setVisible(!single);
-    Lmasaout_caption->setText(single ? QStringLiteral("Tara:") : QStringLiteral("Masa kon.:"));
-    BBtare->setVisible(single);
-    BBcar_tare->setVisible(single);
-    CBweight_type->setVisible(single && ctx_.settings.Rodzaj_wazenia_pojedynczego == 1);
-    const bool mass_buttons =
-        mode == mode_edit_finished && (ctx_.is_administrator() || !ctx_.settings.Tylko_admin_edytuje_mase);
-    BBchange_weight_in->setVisible(mass_buttons);
-    BBchange_weight_out->setVisible(mass_buttons);
-    BBchange_weight->setEnabled(operator_rights(ctx_.operator_name, ctx_.settings).change_weight_enabled);
+    GBweight->setVisible(look.weighing_group);
+    Ltimeout->setVisible(look.time_out_row);
+    Ltimeout_caption->setVisible(look.time_out_row);
+    Lmasaout_caption->setText(look.tare_row ? QStringLiteral("Tara:") : QStringLiteral("Masa kon.:"));
+    BBtare->setVisible(look.tare_row);
+    BBcar_tare->setVisible(look.tare_row);
+    CBweight_type->setVisible(look.weight_type_box);
+    BBmaterial_multi->setVisible(look.material_table_button);
+    BBchange_weight_in->setVisible(look.mass_buttons);
+    BBchange_weight_out->setVisible(look.mass_buttons);
+    BBchange_weight->setEnabled(look.change_weight_enabled);
 
-    const bool percent = ctx_.settings.Typ_korekty_masy == 1;
-    Eweight_dirty_prc->setVisible(percent);
-    Lweight_dirty_prc_caption->setVisible(percent);
-    Lweight_dirty_caption->setVisible(!percent);
-    Eweight_dirty->setEnabled(!percent);
+    Eweight_dirty_prc->setVisible(look.percent_deduction);
+    Lweight_dirty_prc_caption->setVisible(look.percent_deduction);
+    Lweight_dirty_caption->setVisible(!look.percent_deduction);
+    Eweight_dirty->setEnabled(!look.percent_deduction);
 
-    Lempty_registry->setVisible(ctx_.settings.Blad_gdy_brak_nrrej);
-    Lempty_client_code->setVisible(ctx_.settings.Blad_gdy_brak_klient);
-    Lempty_client_name->setVisible(ctx_.settings.Blad_gdy_brak_klient);
-    Lempty_material_code->setVisible(ctx_.settings.Blad_gdy_brak_material);
-    Lempty_material_name->setVisible(ctx_.settings.Blad_gdy_brak_material);
+    Lempty_registry->setVisible(look.registry_marker);
+    Lempty_client_code->setVisible(look.client_markers);
+    Lempty_client_name->setVisible(look.client_markers);
+    Lempty_material_code->setVisible(look.material_markers);
+    Lempty_material_name->setVisible(look.material_markers);
 }
 
 void TFwazenie::clear_document() {
@@ -536,33 +516,16 @@ void TFwazenie::clear_document() {
 
 void TFwazenie::fill_from(const w_record& r) {
     const int d = ctx_.settings.Ilosc_miejsc_dziesietnych;
-    CBregistry->setEditText(r.registry);
-    CBregistry2->setEditText(r.registry2);
-    Eweight_doc->setText(r.weight_doc);
     CBkierowca->clear();
-    CBkierowca->setEditText(r.driver);
-    CBinfo->setEditText(r.info);
-    Ematerial_code->setText(r.material_code);
-    Ematerial_name->setText(r.material_name);
-    Eclient_code->setText(r.client_code);
-    Eclient_shortname->setText(r.client_shortname);
-    Eclient_name->setText(r.client_name);
-    Eclient_address->setText(r.client_address);
-    Eclient_nip->setText(r.client_nip);
-    Eclient_regon->setText(r.client_regon);
-    Etransport_name->setText(r.transport_name);
-    Etransport_address->setText(r.transport_address);
-    Etransport_nip->setText(r.transport_nip);
-    Etransport_regon->setText(r.transport_regon);
-    Lupdate_info->setText(r.update_info);
+    const QList<FormField>& fields = form_fields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].record)
+            set_text(bound_[i], r.*fields[i].record);
     Lupdate_info0->setVisible(!r.update_info.isEmpty());
-    CBcity->setEditText(r.city);
-    CBbox->setEditText(r.box_name);
     Eweight_dirty->setText(mass_text(r.weight_dirty == -1 ? 0 : r.weight_dirty, d));
     Eweight_dirty_prc->clear();
     Ltimein->setText(format_record_time(r.time_in));
     Lmasain2->setText(mass_text(r.weight_in, d));
-    Loperator->setText(r.operator_name);
     Eprice_net->setText(r.price_net == -1 ? QString() : money_text(r.price_net));
     const int vat = CBvat->findText(r.vat);
     CBvat->setCurrentIndex(vat >= 0 ? vat : 0);
@@ -572,7 +535,6 @@ bool TFwazenie::open_for_mode() {
     const int mode = wctx_.weighing_mode;
     table_.clear();
     set_single_layout(true);
-    BBmaterial_multi->setVisible(mode == mode_final);
     apply_look();
     Eweight_doc->setReadOnly(!ctx_.settings.Mozliwosc_edycji_numeru_dokumentu_wagowego);
     CBregistry->setEnabled(true);
@@ -581,7 +543,7 @@ bool TFwazenie::open_for_mode() {
     // The document being continued or edited.
     std::optional<w_record> rec;
     int parts = 0;
-    if (mode == mode_final || mode == mode_edit_site || mode == mode_intermediate) {
+    if (continues_site_record(mode)) {
         const SiteRow& s = wctx_.site_row;
         rec = parse_w_record(find_line_by_two_fields(ctx_.data.plac, s.weight_doc, 1, 7, s.time_in));
         parts = count_parts(s.weight_doc, s.registry, ctx_.data.plac);
@@ -591,7 +553,7 @@ bool TFwazenie::open_for_mode() {
         rec = parse_w_record(find_line_by_two_fields(month, s.weight_doc, 1, 7, s.time_in));
         parts = count_parts(s.weight_doc, s.registry, month);
     }
-    if (mode != mode_initial && mode != mode_single && !rec)
+    if (!starts_new_document(mode) && !rec)
         return false;
     if (parts > 0) {
         CBregistry->setEnabled(false);
@@ -633,22 +595,12 @@ bool TFwazenie::open_for_mode() {
             set_direction(Direction::none);
         } else {
             Lmasaout2->setText(mass8(0));
-            switch (ctx_.settings.Rodzaj_wazenia_pojedynczego) {
-            case 1:
+            if (ctx_.settings.Rodzaj_wazenia_pojedynczego == 1) {
                 CBweight_type->blockSignals(true);
                 CBweight_type->setCurrentIndex(0);
                 CBweight_type->blockSignals(false);
-                set_direction(Direction::receipt);
-                break;
-            case 2:
-                set_direction(Direction::receipt);
-                break;
-            case 3:
-                set_direction(Direction::issue);
-                break;
-            default:
-                set_direction(Direction::none);
             }
+            set_direction(single_preset_direction(ctx_.settings.Rodzaj_wazenia_pojedynczego));
             recompute_net();
         }
         break;
@@ -706,7 +658,7 @@ void TFwazenie::recompute_net() {
     }
     if (mode == mode_initial || mode == mode_edit_site)
         return; // no second mass: the net stays "-"
-    const double reference = mode == mode_single ? label_mass(Lmasaout2) : label_mass(Lmasain2);
+    const double reference = shown_mass(mode == mode_single ? Lmasaout2->text() : Lmasain2->text());
     const NetMass n = net_mass(reference, wctx_.current_weight, percent_mode ? 1 : 0, *deduction, *percent);
     Lmasanetto2->setText(mass7(n.net));
     if (percent_mode)
@@ -739,56 +691,27 @@ void TFwazenie::recompute_prices() {
 // ---- registrations ----------------------------------------------------------------
 
 void TFwazenie::fill_registry_list(const QString& filter) {
-    const QString f = upper_ascii(filter);
-    QStringList items;
-    QSet<QString> seen;
-    for (const QString& line : read_lines_or_empty(ctx_.data.pojazdy)) {
-        const QString reg = get_field(line, 0);
-        if (reg.isEmpty() || reg.size() < 7)
-            continue;
-        const QString up = upper_ascii(reg);
-        if (!f.isEmpty() && !up.startsWith(f))
-            continue;
-        if (seen.contains(up))
-            continue;
-        seen.insert(up);
-        items << up;
-        if (items.size() >= 50000)
-            break;
-    }
-    items.sort();
-    set_combo_items(CBregistry, items);
+    set_combo_items(CBregistry, registry_list(read_lines_or_empty(ctx_.data.pojazdy), filter),
+                    CBregistry->currentText());
 }
 
 void TFwazenie::fill_trailer_list(const QString& filter) {
-    const QString f = upper_ascii(filter);
-    const QString reg = CBregistry->currentText();
-    QStringList items;
-    for (const QString& line : read_lines_or_empty(ctx_.data.pojazdy_tara)) {
-        const QString r1 = get_field(line, 0), r2 = get_field(line, 1);
-        if (r1 != reg || r1.isEmpty() || r2.isEmpty())
-            continue;
-        const QString up = upper_ascii(r2);
-        if ((!f.isEmpty() && !up.startsWith(f)) || items.contains(up))
-            continue;
-        items << up;
-    }
-    items.sort();
-    set_combo_items(CBregistry2, items);
+    set_combo_items(
+        CBregistry2,
+        trailer_list(read_lines_or_empty(ctx_.data.pojazdy_tara), CBregistry->currentText(), filter),
+        CBregistry2->currentText());
 }
 
 void TFwazenie::registry_typed(QComboBox* box, bool trailer, int key) {
-    if (key == Qt::Key_Up || key == Qt::Key_Down)
+    const TypedKey action = registry_key(key, trailer);
+    if (action == TypedKey::ignore)
         return;
-    if (trailer && (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter))
-        return;
-    if (key == Qt::Key_Escape) {
-        box->setEditText(QString());
-        trailer ? fill_trailer_list(QString()) : fill_registry_list(QString());
-        return;
-    }
-    const QString text = box->currentText();
+    const QString text = action == TypedKey::clear ? QString() : box->currentText();
+    if (action == TypedKey::clear)
+        box->setEditText(text);
     trailer ? fill_trailer_list(text) : fill_registry_list(text);
+    if (action == TypedKey::clear)
+        return;
     if (text.isEmpty()) {
         box->hidePopup();
         return;
@@ -815,19 +738,13 @@ void TFwazenie::registry_left() {
     if (reg.isEmpty())
         return;
     const int mode = wctx_.weighing_mode;
-    const bool fresh = mode == mode_initial || mode == mode_single;
+    const bool fresh = starts_new_document(mode);
     QStringList drivers;
     client_record client;
     if (vehicle_details_by_registry(ctx_.data.pojazdy, reg, QString(), drivers, client)) {
         if (fresh || (Eclient_name->text().isEmpty() && Eclient_code->text().isEmpty() &&
-                      Eclient_shortname->text().isEmpty())) {
-            Eclient_name->setText(client.name);
-            Eclient_address->setText(client.address);
-            Eclient_code->setText(client.code);
-            Eclient_nip->setText(client.nip);
-            Eclient_shortname->setText(client.short_name);
-            Eclient_regon->setText(client.regon);
-        }
+                      Eclient_shortname->text().isEmpty()))
+            set_client(client);
         if (fresh || CBkierowca->currentText().isEmpty()) {
             CBkierowca->clear();
             CBkierowca->addItems(drivers);
@@ -837,13 +754,13 @@ void TFwazenie::registry_left() {
     fill_trailer_list(QString());
     if (CBregistry2->currentText().isEmpty() && CBregistry2->count() > 0)
         CBregistry2->setCurrentIndex(CBregistry2->count() - 1);
-    if (mode == mode_single && ctx_.settings.Automatyczna_tara_pojazdu)
+    if (takes_vehicle_tare(mode, ctx_.settings))
         take_car_tare();
 }
 
 void TFwazenie::registry2_left() {
     CBregistry2->setEditText(upper_pl(CBregistry2->currentText()));
-    if (wctx_.weighing_mode == mode_single && ctx_.settings.Automatyczna_tara_pojazdu)
+    if (takes_vehicle_tare(wctx_.weighing_mode, ctx_.settings))
         take_car_tare();
 }
 
@@ -852,8 +769,47 @@ void TFwazenie::registry2_left() {
 void TFwazenie::net_after_tare(double tare) {
     Lmasaout2->setText(mass7(tare));
     const double dirty = deduction_value(Eweight_dirty->text()).value_or(0);
-    Lmasanetto2->setText(mass7(label_mass(Lmasain2) - tare - dirty));
+    Lmasanetto2->setText(mass7(shown_mass(Lmasain2->text()) - tare - dirty));
     recompute_prices();
+}
+
+std::optional<double> TFwazenie::ask_mass(const char16_t* caption_key, const char16_t* prompt_key,
+                                          const QString& initial) {
+    const auto text = ctx_.dialogs->input(ctx_.msg(caption_key), ctx_.msg(prompt_key), initial);
+    if (!text)
+        return std::nullopt;
+    const auto v = typed_number(*text);
+    if (!v)
+        ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_WEIGHT"));
+    return v;
+}
+
+void TFwazenie::apply_weighed_mass(double mass) {
+    const int mode = wctx_.weighing_mode;
+    switch (weighed_mass_slot(mode)) {
+    case MassSlot::weight_in:
+        Lmasain2->setText(mass8(mass));
+        break;
+    case MassSlot::weight_out:
+        Lmasaout2->setText(mass8(mass));
+        break;
+    case MassSlot::none:
+        break;
+    }
+    if (net_follows_mass(mode))
+        recompute_net();
+    if (direction_follows_mass(mode)) {
+        apply_direction_rule();
+        recompute_prices();
+    }
+}
+
+void TFwazenie::after_mass_edit() {
+    recompute_net();
+    if (Ltimein->text() != Ltimeout->text())
+        apply_direction_rule();
+    recompute_prices();
+    set_update_note();
 }
 
 void TFwazenie::take_car_tare() {
@@ -863,62 +819,45 @@ void TFwazenie::take_car_tare() {
 }
 
 void TFwazenie::change_tare() {
-    const auto text = ctx_.dialogs->input(ctx_.msg(u"M_FWEIGHT_CHANGE_TARE"),
-                                          ctx_.msg(u"M_FWEIGHT_ENTER_TARE"), Lmasaout2->text());
-    if (!text)
-        return;
-    const auto v = to_number(to_local_decimal(remove_spaces(*text)));
-    if (!v) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_WEIGHT"));
-        return;
-    }
-    net_after_tare(*v);
+    if (const auto v = ask_mass(u"M_FWEIGHT_CHANGE_TARE", u"M_FWEIGHT_ENTER_TARE", Lmasaout2->text()))
+        net_after_tare(*v);
 }
 
 void TFwazenie::change_weight() {
-    const int mode = wctx_.weighing_mode;
     const auto text = ctx_.dialogs->input(ctx_.msg(u"M_FWEIGHT_CHANGE_WEIGHT"),
                                           ctx_.msg(u"M_FWEIGHT_ENTER_WEIGHT"), Ldisplay->text());
     if (text) {
-        const auto v = to_number(to_local_decimal(remove_spaces(*text)));
+        const auto v = typed_number(*text);
         if (!v) {
             ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_WEIGHT"));
-            return;
+            return; // a refused mass ends the whole change
         }
         wctx_.current_weight = *v;
         Ldisplay->setText(mass7(*v));
         set_update_note();
-        if (mode == mode_initial) {
-            Lmasain2->setText(mass8(*v));
-        } else if (mode == mode_final || mode == mode_intermediate) {
-            Lmasaout2->setText(mass8(*v));
-            recompute_net();
-            apply_direction_rule();
-            recompute_prices();
-        } else if (mode == mode_single) {
-            Lmasain2->setText(mass8(*v));
-            recompute_net();
-        }
+        apply_weighed_mass(*v);
     }
-    QLabel* time = (mode == mode_initial || mode == mode_single) ? Ltimein : Ltimeout;
+    QLabel* time = weighing_time_is_time_in(wctx_.weighing_mode) ? Ltimein : Ltimeout;
     const auto date = ctx_.dialogs->input(ctx_.msg(u"M_FWEIGHT_CHANGE_DATE"),
-                                          ctx_.msg(u"M_FWEIGHT_ENTER_DATE"), time->text().left(10));
+                                          ctx_.msg(u"M_FWEIGHT_ENTER_DATE"), date_part(time->text()));
     if (!date)
         return;
-    if (!parse_datetime(*date + QStringLiteral(", 00:00:00"))) {
+    const auto dated = with_date(time->text(), *date);
+    if (!dated) {
         ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_DATE_FORMAT"));
         return;
     }
-    time->setText(*date + time->text().mid(10));
+    time->setText(*dated);
     const auto clock = ctx_.dialogs->input(ctx_.msg(u"M_FWEIGHT_CHANGE_TIME"),
-                                           ctx_.msg(u"M_FWEIGHT_ENTER_TIME"), time->text().mid(12));
+                                           ctx_.msg(u"M_FWEIGHT_ENTER_TIME"), clock_part(time->text()));
     if (!clock)
         return;
-    if (!parse_datetime(QStringLiteral("2011-01-01, ") + *clock)) {
+    const auto timed = with_clock(time->text(), *clock);
+    if (!timed) {
         ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_TIME_FORMAT"));
         return;
     }
-    time->setText(time->text().left(12) + *clock);
+    time->setText(*timed);
 }
 
 void TFwazenie::add_memory_weight() {
@@ -932,51 +871,25 @@ void TFwazenie::add_memory_weight() {
     wctx_.current_weight = QString::number(wctx_.current_weight + wctx_.memory_weight, 'g', 12).toDouble();
     wctx_.memory_weight = 0;
     Ldisplay->setText(mass7(wctx_.current_weight));
-    const int mode = wctx_.weighing_mode;
-    if (mode == mode_initial || mode == mode_single)
-        Lmasain2->setText(mass8(wctx_.current_weight));
-    else if (mode == mode_final || mode == mode_intermediate)
-        Lmasaout2->setText(mass8(wctx_.current_weight));
-    if (mode == mode_final || mode == mode_single || mode == mode_intermediate)
-        recompute_net();
+    apply_weighed_mass(wctx_.current_weight);
 }
 
 void TFwazenie::change_weight_in() {
-    const auto text = ctx_.dialogs->input(ctx_.msg(u"M_FWEIGHT_CHANGE_WEIGHT_BEG"),
-                                          ctx_.msg(u"M_FWEIGHT_ENTER_WEIGHT"), Lmasain2->text());
-    if (!text)
+    const auto v = ask_mass(u"M_FWEIGHT_CHANGE_WEIGHT_BEG", u"M_FWEIGHT_ENTER_WEIGHT", Lmasain2->text());
+    if (!v)
         return;
-    const auto v = to_number(to_local_decimal(remove_spaces(*text)));
-    if (!v) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_WEIGHT"));
-        return;
-    }
-    wctx_.current_weight = label_mass(Lmasaout2);
+    wctx_.current_weight = shown_mass(Lmasaout2->text());
     Lmasain2->setText(mass7(*v));
-    recompute_net();
-    if (Ltimein->text() != Ltimeout->text())
-        apply_direction_rule();
-    recompute_prices();
-    set_update_note();
+    after_mass_edit();
 }
 
 void TFwazenie::change_weight_out() {
-    const auto text = ctx_.dialogs->input(ctx_.msg(u"M_FWEIGHT_CHANGE_WEIGHT_END"),
-                                          ctx_.msg(u"M_FWEIGHT_ENTER_WEIGHT"), Lmasaout2->text());
-    if (!text)
+    const auto v = ask_mass(u"M_FWEIGHT_CHANGE_WEIGHT_END", u"M_FWEIGHT_ENTER_WEIGHT", Lmasaout2->text());
+    if (!v)
         return;
-    const auto v = to_number(to_local_decimal(remove_spaces(*text)));
-    if (!v) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_WEIGHT"));
-        return;
-    }
     wctx_.current_weight = *v;
     Lmasaout2->setText(mass7(*v));
-    recompute_net();
-    if (Ltimein->text() != Ltimeout->text())
-        apply_direction_rule();
-    recompute_prices();
-    set_update_note();
+    after_mass_edit();
 }
 
 // ---- pickers ----------------------------------------------------------------------
@@ -984,51 +897,25 @@ void TFwazenie::change_weight_out() {
 void TFwazenie::choose_client() {
     if (server_down())
         return;
-    if (pick_client) {
-        if (const auto c = pick_client()) {
-            Eclient_code->setText(c->code);
-            Eclient_shortname->setText(c->short_name);
-            Eclient_name->setText(c->name);
-            Eclient_address->setText(c->address);
-            Eclient_nip->setText(c->nip);
-            Eclient_regon->setText(c->regon);
-        }
-    }
+    if (pick_client)
+        if (const auto c = pick_client())
+            set_client(*c);
     if (!CBregistry->currentText().isEmpty())
         return;
     // Offer the client's vehicles and drivers.
-    const QString code = Eclient_code->text();
-    const QString driver = CBkierowca->currentText();
-    QStringList regs, drivers;
-    if (!driver.isEmpty())
-        for (int i = 0; i < CBkierowca->count(); ++i)
-            drivers << CBkierowca->itemText(i);
-    for (const QString& line : read_lines_or_empty(ctx_.data.pojazdy)) {
-        if (get_field(line, 4) != code)
-            continue;
-        const QString d = get_field(line, 1);
-        drivers.removeAll(d);
-        drivers << d;
-        const QString r = get_field(line, 0);
-        if (r.size() < 3)
-            continue;
-        const QString shown =
-            r.at(2).isLetter() ? r.mid(0, 3) + u' ' + r.mid(3, 5) : r.mid(0, 2) + u' ' + r.mid(2, 5);
-        if (!regs.contains(shown))
-            regs << shown;
-    }
-    regs.sort();
+    QStringList drivers;
+    for (int i = 0; i < CBkierowca->count(); ++i)
+        drivers << CBkierowca->itemText(i);
+    const ClientVehicles v = client_vehicles(read_lines_or_empty(ctx_.data.pojazdy), Eclient_code->text(),
+                                             CBkierowca->currentText(), drivers);
     CBregistry->clear();
-    CBregistry->addItems(regs);
-    if (!regs.isEmpty())
-        CBregistry->setCurrentIndex(regs.size() - 1);
+    CBregistry->addItems(v.registries);
+    if (!v.registries.isEmpty())
+        CBregistry->setCurrentIndex(v.registries.size() - 1);
     CBkierowca->clear();
-    if (!driver.isEmpty() && !drivers.contains(driver))
-        drivers << driver;
-    CBkierowca->addItems(drivers);
-    CBkierowca->setCurrentIndex(driver.isEmpty() ? CBkierowca->count() - 1 : drivers.indexOf(driver));
-    if (wctx_.weighing_mode == mode_single && ctx_.settings.Automatyczna_tara_pojazdu &&
-        !CBregistry->currentText().isEmpty())
+    CBkierowca->addItems(v.drivers);
+    CBkierowca->setCurrentIndex(v.driver_index);
+    if (takes_vehicle_tare(wctx_.weighing_mode, ctx_.settings) && !CBregistry->currentText().isEmpty())
         take_car_tare();
 }
 
@@ -1058,7 +945,7 @@ void TFwazenie::choose_transport() {
 }
 
 void TFwazenie::open_material_table() {
-    multi_->open_for(to_number(to_local_decimal(Lmasanetto2->text())).value_or(0));
+    multi_->open_for(shown_mass(Lmasanetto2->text()));
     if (ctx_.dialogs->run_modal(*multi_))
         set_single_layout(false);
 }
@@ -1074,26 +961,22 @@ void TFwazenie::clear_material_table() {
 // ---- dictionaries -----------------------------------------------------------------
 
 void TFwazenie::load_dictionary(QComboBox* box, const QString& path) {
-    QStringList items;
-    for (const QString& l : read_lines_or_empty(path))
-        if (!l.isEmpty())
-            items << l;
     box->clear();
-    box->addItems(items);
+    box->addItems(dictionary_items(path));
     box->setCurrentIndex(-1);
     box->setEditText(QString());
 }
 
-void TFwazenie::dictionary_add(QComboBox* box, const QString& path) {
+void TFwazenie::dictionary_add_clicked(QComboBox* box, const QString& path) {
     const QString text = box->currentText();
-    if (!text.isEmpty() && !append_line_if_absent(path, text))
+    if (!dictionary_add(path, text))
         ctx_.dialogs->error(write_error_text());
     load_dictionary(box, path);
     box->setEditText(text);
 }
 
-void TFwazenie::dictionary_delete(QComboBox* box, const QString& path) {
-    if (!delete_lines_by_field(path, box->currentText(), 0))
+void TFwazenie::dictionary_delete_clicked(QComboBox* box, const QString& path) {
+    if (!dictionary_delete(path, box->currentText()))
         ctx_.dialogs->error(write_error_text());
     load_dictionary(box, path);
 }
@@ -1102,40 +985,10 @@ void TFwazenie::dictionary_delete(QComboBox* box, const QString& path) {
 
 DocumentFields TFwazenie::fields() const {
     DocumentFields f;
-    f.weight_doc = Eweight_doc->text();
-    f.time_in = Ltimein->text();
-    f.time_out = Ltimeout->text();
-    f.weight_in = Lmasain2->text();
-    f.weight_out = Lmasaout2->text();
-    f.weight_net = Lmasanetto2->text();
-    f.registry = CBregistry->currentText();
-    f.registry2 = CBregistry2->currentText();
-    f.driver = CBkierowca->currentText();
-    f.client_code = Eclient_code->text();
-    f.client_shortname = Eclient_shortname->text();
-    f.client_name = Eclient_name->text();
-    f.client_address = Eclient_address->text();
-    f.client_nip = Eclient_nip->text();
-    f.client_regon = Eclient_regon->text();
-    f.material_code = Ematerial_code->text();
-    f.material_name = Ematerial_name->text();
-    f.transport_name = Etransport_name->text();
-    f.transport_address = Etransport_address->text();
-    f.transport_nip = Etransport_nip->text();
-    f.transport_regon = Etransport_regon->text();
-    f.info = CBinfo->currentText();
-    f.city = CBcity->currentText();
-    f.box_name = CBbox->currentText();
-    f.operator_name = Loperator->text();
-    f.vat = CBvat->currentText();
-    f.update_info = Lupdate_info->text();
-    f.price_net = Eprice_net->text();
-    f.price_gross = Eprice_gross->text();
-    f.total_price_net = Ltotal_price_net->text();
-    f.total_vat = Ltotal_vat->text();
-    f.total_price_gross = Ltotal_price_gross->text();
-    f.weight_dirty = Eweight_dirty->text();
-    f.direction = Lweight_type->text();
+    const QList<FormField>& table = form_fields();
+    for (int i = 0; i < table.size(); ++i)
+        if (table[i].document)
+            f.*table[i].document = text_of(bound_[i]);
     f.weight_type_index = CBweight_type->currentIndex();
     f.table_layout = table_layout_;
     return f;

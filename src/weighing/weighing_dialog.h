@@ -88,15 +88,23 @@ private:
     void fill_trailer_list(const QString& filter);
     void registry_typed(QComboBox* box, bool trailer, int key);
     void load_dictionary(QComboBox* box, const QString& path);
-    void dictionary_add(QComboBox* box, const QString& path);
-    void dictionary_delete(QComboBox* box, const QString& path);
+    void dictionary_add_clicked(QComboBox* box, const QString& path);
+    void dictionary_delete_clicked(QComboBox* box, const QString& path);
+    void set_client(const client_record& c);
     void set_direction(Direction d);
     void apply_direction_rule();
     void apply_single_direction();
     void set_update_note();
     void net_after_tare(double tare);
+    // An input box for a mass; nullopt when cancelled or refused (after the error).
+    std::optional<double> ask_mass(const char16_t* caption_key, const char16_t* prompt_key,
+                                   const QString& initial);
+    // A new weighed mass ("Zmień masę", "+PAM") in the label of the mode, then
+    // what follows it.
+    void apply_weighed_mass(double mass);
+    // What follows a mass button of the edit of a finished weighing.
+    void after_mass_edit();
     bool server_down();
-    double label_mass(QLabel* l) const;
     QString mass7(double v) const;
     QString mass8(double v) const;
     void focus_field(DocField f);
@@ -108,6 +116,8 @@ private:
     TFmaterial_multi* multi_ = nullptr;
     bool table_layout_ = false;
     std::optional<w_record> original_;
+    // The controls of form_fields(), in its order.
+    QList<QWidget*> bound_;
 
     QLabel* Pheader = nullptr;
     QComboBox* CBregistry = nullptr;

@@ -20,6 +20,20 @@ namespace {
 const QString server_error =
     QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
 const QChar CR = u'\r';
+
+SiteRow site_row_of(const QTreeWidgetItem* row) {
+    return {row->text(site_col_doc), row->text(site_col_registry), row->text(site_col_time_in)};
+}
+
+void select_row(QTreeWidget* list, int index, bool focus) {
+    QTreeWidgetItem* item = list->topLevelItem(index);
+    if (!item)
+        return;
+    list->setCurrentItem(item);
+    item->setSelected(true);
+    if (focus)
+        list->setFocus();
+}
 } // namespace
 
 WeighingOperations::WeighingOperations(AppContext& ctx, WeighingContext& wctx, ScaleReading& reading,
@@ -70,15 +84,29 @@ bool WeighingOperations::choose_site_row(bool auto_pick) {
         list->setCurrentItem(list->topLevelItem(0));
         list->topLevelItem(0)->setSelected(true);
     }
-    const auto selected = list->selectedItems();
-    if (selected.isEmpty()) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED1") + CR +
-                            ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED2"));
+    const QTreeWidgetItem* row = selected_row(list);
+    if (!row)
         return false;
-    }
-    const QTreeWidgetItem* row = selected.front();
-    wctx_.site_row = {row->text(site_col_doc), row->text(site_col_registry), row->text(site_col_time_in)};
+    wctx_.site_row = site_row_of(row);
     return true;
+}
+
+QTreeWidgetItem* WeighingOperations::selected_row(QTreeWidget* list) {
+    const auto selected = list->selectedItems();
+    if (!selected.isEmpty())
+        return selected.front();
+    const bool site = list == lists_.LVsite;
+    ctx_.dialogs->error(site ? ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED1") + CR +
+                                   ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED2")
+                             : ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + CR +
+                                   ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+    return nullptr;
+}
+
+bool WeighingOperations::confirm_finished(QStringView key_stem, const SelWRecord& sel) {
+    auto text = [&](char n) { return ctx_.msg(key_stem.toString() + QLatin1Char(n)); };
+    return ctx_.dialogs->ask_yes_no(text('1') + CR + text('2') + u' ' + sel.weight_doc + CR + text('3') +
+                                    u' ' + sel.time_in);
 }
 
 QString WeighingOperations::weighing_time() const {
@@ -119,57 +147,54 @@ void WeighingOperations::select_newest_last() {
         lists_.LVlast->setFocus();
 }
 
-void WeighingOperations::weigh_initial() {
-    const auto mass = displayed_mass(Reading::initial);
+bool WeighingOperations::open_weighing(int mode, Reading op) {
+    const auto mass = displayed_mass(op);
     if (!mass)
-        return;
-    wctx_.weighing_mode = mode_initial;
+        return false;
+    wctx_.weighing_mode = mode;
     wctx_.weighing_time = weighing_time();
     wctx_.current_weight = *mass;
-    load_next_doc_number(ctx_);
+    if (mode == mode_initial || mode == mode_single)
+        load_next_doc_number(ctx_);
     if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
-        return;
+        return false;
     release_captured_weight();
-    if (!advance_doc_number(ctx_))
-        ctx_.dialogs->error(write_error_text());
-    load_site();
+    return true;
 }
 
-void WeighingOperations::weigh_final() {
-    if (!choose_site_row(true))
-        return;
-    const auto mass = displayed_mass(Reading::final);
-    if (!mass)
-        return;
-    wctx_.weighing_mode = mode_final;
-    wctx_.weighing_time = weighing_time();
-    wctx_.current_weight = *mass;
-    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
-        return;
-    release_captured_weight();
-    // The finished line is already in its month file; if the on-site line
-    // cannot go, the vehicle stays listed on site and nothing is lost.
-    const SiteRow row = wctx_.site_row;
-    if (remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok)
+void WeighingOperations::advance_counter() {
+    if (!advance_doc_number(ctx_))
         ctx_.dialogs->error(write_error_text());
+}
+
+void WeighingOperations::show_finished_weighing() {
     load_site();
     load_last();
     select_newest_last();
     observed();
 }
 
+void WeighingOperations::weigh_initial() {
+    if (!open_weighing(mode_initial, Reading::initial))
+        return;
+    advance_counter();
+    load_site();
+}
+
+void WeighingOperations::weigh_final() {
+    if (!choose_site_row(true) || !open_weighing(mode_final, Reading::final))
+        return;
+    // The finished line is already in its month file; if the on-site line
+    // cannot go, the vehicle stays listed on site and nothing is lost.
+    const SiteRow row = wctx_.site_row;
+    if (remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok)
+        ctx_.dialogs->error(write_error_text());
+    show_finished_weighing();
+}
+
 void WeighingOperations::weigh_intermediate() {
-    if (!choose_site_row(true))
+    if (!choose_site_row(true) || !open_weighing(mode_intermediate, Reading::intermediate))
         return;
-    const auto mass = displayed_mass(Reading::intermediate);
-    if (!mass)
-        return;
-    wctx_.weighing_mode = mode_intermediate;
-    wctx_.weighing_time = weighing_time();
-    wctx_.current_weight = *mass;
-    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
-        return;
-    release_captured_weight();
     const QString caption = wctx_.site_row.weight_doc;
     load_site();
     QTreeWidget* list = lists_.LVsite;
@@ -184,22 +209,10 @@ void WeighingOperations::weigh_intermediate() {
 }
 
 void WeighingOperations::weigh_single() {
-    const auto mass = displayed_mass(Reading::single);
-    if (!mass)
+    if (!open_weighing(mode_single, Reading::single))
         return;
-    wctx_.weighing_mode = mode_single;
-    wctx_.weighing_time = weighing_time();
-    wctx_.current_weight = *mass;
-    load_next_doc_number(ctx_);
-    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
-        return;
-    release_captured_weight();
-    if (!advance_doc_number(ctx_))
-        ctx_.dialogs->error(write_error_text());
-    load_site();
-    load_last();
-    select_newest_last();
-    observed();
+    advance_counter();
+    show_finished_weighing();
 }
 
 void WeighingOperations::edit_site() {
@@ -211,20 +224,14 @@ void WeighingOperations::edit_site() {
     if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
         return;
     load_site();
-    if (QTreeWidgetItem* item = list->topLevelItem(index)) {
-        list->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    select_row(list, index, false);
 }
 
 void WeighingOperations::delete_site() {
-    if (lists_.LVsite->selectedItems().isEmpty()) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED1") + CR +
-                            ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED2"));
+    const QTreeWidgetItem* row = selected_row(lists_.LVsite);
+    if (!row)
         return;
-    }
-    const QTreeWidgetItem* row = lists_.LVsite->selectedItems().front();
-    const SiteRow site{row->text(site_col_doc), row->text(site_col_registry), row->text(site_col_time_in)};
+    const SiteRow site = site_row_of(row);
     if (!ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FMAIN_CONFIRM_DELETE_BEGINNING_WEIGHT") + u' ' + site.time_in +
                                   QStringLiteral(" ?")))
         return;
@@ -237,12 +244,9 @@ void WeighingOperations::delete_site() {
 
 void WeighingOperations::edit_finished() {
     QTreeWidget* list = lists_.LVlast;
-    if (list->selectedItems().isEmpty()) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + CR +
-                            ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+    QTreeWidgetItem* item = selected_row(list);
+    if (!item)
         return;
-    }
-    QTreeWidgetItem* item = list->selectedItems().front();
     const int index = list->indexOfTopLevelItem(item);
     wctx_.sel_w_record = sel_w_record_of(item);
     const SelWRecord& sel = wctx_.sel_w_record;
@@ -250,10 +254,7 @@ void WeighingOperations::edit_finished() {
         ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_CANT_EDIT_MULTIPLE_WEIGHTING"));
         return;
     }
-    if (!ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT1") + CR +
-                                  ctx_.msg(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT2") + u' ' +
-                                  sel.weight_doc + CR + ctx_.msg(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT3") +
-                                  u' ' + sel.time_in))
+    if (!confirm_finished(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT", sel))
         return;
     wctx_.weighing_mode = mode_edit_finished;
     const auto out = to_number(to_local_decimal(sel.weight_out));
@@ -265,31 +266,26 @@ void WeighingOperations::edit_finished() {
     if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
         return;
     load_last();
-    if (QTreeWidgetItem* again = list->topLevelItem(index)) {
-        list->setCurrentItem(again);
-        again->setSelected(true);
-        list->setFocus();
-    }
+    select_row(list, index, true);
     observed();
 }
 
 void WeighingOperations::delete_finished() {
-    QTreeWidget* list = lists_.LVlast;
-    if (list->selectedItems().isEmpty()) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + CR +
-                            ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+    const QTreeWidgetItem* item = selected_row(lists_.LVlast);
+    if (!item)
         return;
-    }
-    const QTreeWidgetItem* item = list->selectedItems().front();
     const SelWRecord sel = sel_w_record_of(item);
-    if (!ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT1") + CR +
-                                  ctx_.msg(u"M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT2") + u' ' +
-                                  sel.weight_doc + CR +
-                                  ctx_.msg(u"M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT3") + u' ' + sel.time_in))
+    if (!confirm_finished(u"M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT", sel))
         return;
     const QString month = month_file_of_time_text(ctx_.data, sel.time_out);
     if (server_down())
         return;
+    // Another station may have deleted it since the list was loaded: its
+    // stock was given back then and must not be given back twice.
+    if (find_line_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in).isEmpty()) {
+        load_last();
+        return;
+    }
     // What the weighing booked: its parts for a multi-part weighing (the
     // summary's "<ważenie wielokrotne>" is no material), else the record.
     QList<w_record> booked;

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tx {
 
@@ -68,6 +69,16 @@ private:
     bool display_connected();
     // The selected on-site row (the only one when none is selected).
     bool choose_site_row(bool auto_pick);
+    // The selected row of LVsite or LVlast, or nullptr after the not-selected error.
+    QTreeWidgetItem* selected_row(QTreeWidget* list);
+    // The Yes/No question of editing or deleting a finished weighing (keys stem + 1, 2, 3).
+    bool confirm_finished(QStringView key_stem, const SelWRecord& sel);
+    // Display check, weighing context, the dialog; true after its OK, with a
+    // captured weight released.
+    bool open_weighing(int mode, Reading op);
+    void advance_counter();
+    // After a final or single weighing: both lists, the newest finished row, the observed materials.
+    void show_finished_weighing();
     QString weighing_time() const;
     void release_captured_weight();
     void load_site();

@@ -380,3 +380,41 @@ TEST_F(Flow, RegistrationListFollowsTypingAndEnterMovesOn) {
     EXPECT_EQ(get_field(lines("plac.txt").value(0), 0), "KR12345");
     EXPECT_EQ(get_field(lines("plac.txt").value(0), 5), "Firma A");
 }
+
+TEST_F(Flow, PlusPamInAFinalWeighingTurnsTheDirection) {
+    weigh(&WeighingOperations::weigh_initial, "4000", vehicle);
+    reading.set_text("5000");
+    ops->memorize_mass();
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    // 3000 alone is an unloading; with the 5000 from memory the vehicle left heavier
+    weigh(&WeighingOperations::weigh_final, "3000", [](TFwazenie& f) {
+        EXPECT_EQ(child<QLabel>(f, "Lweight_type")->text(), "przyjęcie (rozładunek)");
+        f.add_memory_weight();
+        EXPECT_EQ(child<QLabel>(f, "Lmasaout2")->text(), "8000");
+        EXPECT_EQ(child<QLabel>(f, "Lmasanetto2")->text(), "4000");
+        EXPECT_EQ(child<QLabel>(f, "Lweight_type")->text(), "wydanie (załadunek)");
+        type(f, "Ematerial_name", "Piasek");
+    });
+    const w_record r = parse_w_record(lines("202403.txt").value(0)).value_or(w_record{});
+    EXPECT_EQ(r.weight_out, 8000);
+    EXPECT_EQ(r.kind, kind_issue);
+    EXPECT_EQ(stock("Piasek"), -4000);
+}
+
+TEST_F(Flow, DeletingAWeighingAlreadyDeletedElsewhereGivesNoStockBack) {
+    weigh(&WeighingOperations::weigh_initial, "12000", vehicle);
+    weigh(&WeighingOperations::weigh_final, "4000",
+          [](TFwazenie& f) { type(f, "Ematerial_name", "Piasek"); });
+    EXPECT_EQ(stock("Piasek"), 8000);
+    // another station deletes it (and gives its stock back) while this list still shows it
+    ws.write_data("202403.txt", "");
+    ws.write_data("material.txt", "Piasek\t0\t0\t0\t10.00\t23\t12.30\t1\t0\n"
+                                  "Żwir\t0\t0\t0\t2.00\tzw.\t2.00\t2\t0\n");
+    ASSERT_EQ(LVlast.topLevelItemCount(), 1);
+    select_last(0);
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ops->delete_finished();
+    EXPECT_EQ(stock("Piasek"), 0);
+    EXPECT_EQ(LVlast.topLevelItemCount(), 0);
+    EXPECT_TRUE(ws.dialogs.errors().isEmpty());
+}
