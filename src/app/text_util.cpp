@@ -9,7 +9,7 @@
 
 namespace tx {
 
-QString get_field(QStringView line, int n) {
+QStringView field_view(QStringView line, int n) {
     qsizetype start = 0;
     for (int i = 0; i < n; ++i) {
         qsizetype tab = line.indexOf(u'\t', start);
@@ -17,12 +17,14 @@ QString get_field(QStringView line, int n) {
             return {};
         start = tab + 1;
     }
-    if (start > line.size())
-        return {};
     qsizetype end = line.indexOf(u'\t', start);
     if (end < 0)
         end = line.size();
-    return line.mid(start, end - start).toString();
+    return line.mid(start, end - start);
+}
+
+QString get_field(QStringView line, int n) {
+    return field_view(line, n).toString();
 }
 
 QString pop_field(QString& line) {

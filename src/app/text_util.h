@@ -9,6 +9,9 @@ namespace tx {
 
 // Field n (from 0) of a TAB-separated line; empty when the line has fewer fields.
 QString get_field(QStringView line, int n);
+// The same field as a view into the line, without a copy: for loops over
+// tens of thousands of lines that only compare or index the field.
+QStringView field_view(QStringView line, int n);
 // Splits off the text before the first TAB: returns it and leaves the rest in `line`.
 QString pop_field(QString& line);
 

@@ -81,18 +81,6 @@ FileStamp stamp_of(const QString& path) {
             fi.metadataChangeTime().toMSecsSinceEpoch()};
 }
 
-QStringView field_view(QStringView line, int n) {
-    qsizetype start = 0;
-    for (int i = 0; i < n; ++i) {
-        qsizetype tab = line.indexOf(u'\t', start);
-        if (tab < 0)
-            return {};
-        start = tab + 1;
-    }
-    qsizetype tab = line.indexOf(u'\t', start);
-    return line.mid(start, tab < 0 ? line.size() - start : tab - start);
-}
-
 } // namespace
 
 // pojazdy.txt as read, with the derived forms the lookups need, each built
