@@ -2,10 +2,8 @@
 
 #include "app/app_context.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,24 +11,9 @@
 
 namespace tx {
 
-namespace {
-
-const QString server_message =
-    QStringLiteral(u"Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
-
-} // namespace
-
-bool is_enter_in_field(const QWidget* dialog, const QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    QWidget* f = dialog->focusWidget();
-    return qobject_cast<QLineEdit*>(f) || qobject_cast<QComboBox*>(f);
-}
-
-TFclient_edit::TFclient_edit(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+TFclient_edit::TFclient_edit(AppContext& ctx, QWidget* parent) : CatalogEditDialog(ctx, parent) {
     setObjectName(QStringLiteral("Fclient_edit"));
     setWindowTitle(QStringLiteral("Edycja kontrahenta"));
-    setModal(true);
 
     auto edit = [this](const char* name, int cap) {
         auto* e = new QLineEdit(this);
@@ -106,10 +89,8 @@ client_record TFclient_edit::record() const {
 }
 
 void TFclient_edit::on_ok() {
-    if (server_unreachable && server_unreachable()) {
-        ctx_.dialogs->error(server_message);
+    if (refuse_while_unreachable())
         return;
-    }
     struct Check {
         QLineEdit* field;
         const char* key;
@@ -125,15 +106,6 @@ void TFclient_edit::on_ok() {
         }
     }
     accept();
-}
-
-void TFclient_edit::keyPressEvent(QKeyEvent* event) {
-    if (is_enter_in_field(this, event)) {
-        focusNextChild();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace tx

@@ -2,20 +2,17 @@
 // The client edit dialog `Fclient_edit` ("Edycja kontrahenta"): the seven
 // fields of a client_record, checked on OK.
 
+#include "catalog/catalog_window.h"
 #include "catalog/client_store.h"
-
-#include <QDialog>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
-class QKeyEvent;
 
 namespace tx {
 
-struct AppContext;
-
-class TFclient_edit : public QDialog {
+// Enter moves between the fields and OK is refused while the data folder
+// cannot be reached (server_unreachable), as CatalogEditDialog does.
+class TFclient_edit : public CatalogEditDialog {
     Q_OBJECT
 public:
     explicit TFclient_edit(AppContext& ctx, QWidget* parent = nullptr);
@@ -24,10 +21,6 @@ public:
     void prepare(const client_record& r);
     // The fields as a record, cut to the capacities.
     client_record record() const;
-
-    // True while the main window shows that the shared data folder cannot be
-    // reached; OK is then refused. Empty: always reachable.
-    std::function<bool()> server_unreachable;
 
     QLineEdit* Emem_id = nullptr;
     QLineEdit* Eshort_name = nullptr;
@@ -42,16 +35,6 @@ public:
 public slots:
     // Checks the fields; closes with OK when they pass.
     void on_ok();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    AppContext& ctx_;
 };
-
-// True for Enter pressed in an edit field or drop-down list of the dialog: the
-// edit dialogs move the focus on instead of closing.
-bool is_enter_in_field(const QWidget* dialog, const QKeyEvent* event);
 
 } // namespace tx

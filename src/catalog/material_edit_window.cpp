@@ -2,13 +2,12 @@
 
 #include "app/app_context.h"
 #include "app/text_util.h"
-#include "catalog/client_edit_window.h"
+#include "catalog/catalog_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,10 +17,9 @@
 
 namespace tx {
 
-namespace {
+using catalog_ui::named;
 
-const QString server_message =
-    QStringLiteral(u"Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
+namespace {
 
 constexpr int number_field_limit = 6;
 constexpr int cr_pin_limit = 4;
@@ -33,17 +31,11 @@ void set_limited_text(QLineEdit* e, const QString& text, int limit) {
     e->setText(text);
 }
 
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 } // namespace
 
-TFmaterial_edit::TFmaterial_edit(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+TFmaterial_edit::TFmaterial_edit(AppContext& ctx, QWidget* parent) : CatalogEditDialog(ctx, parent) {
     setObjectName(QStringLiteral("Fmaterial_edit"));
     setWindowTitle(QStringLiteral(u"Edycja materiału"));
-    setModal(true);
 
     auto label = [this](const char* name, const QString& text) {
         return named(new QLabel(text, this), name);
@@ -189,10 +181,8 @@ void TFmaterial_edit::on_ok() {
         ctx_.dialogs->error(text);
         field->setFocus();
     };
-    if (server_unreachable && server_unreachable()) {
-        ctx_.dialogs->error(server_message);
+    if (refuse_while_unreachable())
         return;
-    }
     if (Emem_id->text().isEmpty())
         return fail(ctx_.msg(u"M_FNEW_MAT_CODE_CANT_BE_EMPTY"), Emem_id);
     if (Emem_name->text().isEmpty())
@@ -238,15 +228,6 @@ m_record TFmaterial_edit::record() const {
     r.observed = CBmaterial_obs->isChecked();
     r.cr_pin = qint32(to_integer(Ecr_pin->text()).value_or(0));
     return r;
-}
-
-void TFmaterial_edit::keyPressEvent(QKeyEvent* event) {
-    if (is_enter_in_field(this, event)) {
-        focusNextChild();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace tx

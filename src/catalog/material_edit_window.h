@@ -3,14 +3,11 @@
 // prices with the VAT rate, stock levels, the observed flag and the
 // card-reader code. The gross price is always computed from net and rate.
 
+#include "catalog/catalog_window.h"
 #include "catalog/material_store.h"
-
-#include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,9 +15,9 @@ class QToolButton;
 
 namespace tx {
 
-struct AppContext;
-
-class TFmaterial_edit : public QDialog {
+// Enter moves between the fields and OK is refused while the data folder
+// cannot be reached (server_unreachable), as CatalogEditDialog does.
+class TFmaterial_edit : public CatalogEditDialog {
     Q_OBJECT
 public:
     // Fills the VAT choices from vat.txt once (warning when it is missing).
@@ -33,8 +30,6 @@ public:
     void prepare_edit(const m_record& r);
     // The fields as a record (valid after OK).
     m_record record() const;
-
-    std::function<bool()> server_unreachable;
 
     QLineEdit* Emem_id = nullptr;
     QLineEdit* Emem_name = nullptr;
@@ -57,13 +52,8 @@ public slots:
     void on_price_net_left();
     void on_help();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void finish_prepare();
-
-    AppContext& ctx_;
 };
 
 } // namespace tx

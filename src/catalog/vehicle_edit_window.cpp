@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/text_util.h"
+#include "catalog/catalog_widgets.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -15,12 +16,7 @@
 
 namespace tx {
 
-namespace {
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-} // namespace
+using catalog_ui::named;
 
 TFcars_edit::TFcars_edit(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("Fcars_edit"));

@@ -2,11 +2,11 @@
 
 #include "app/app_context.h"
 #include "app/text_util.h"
+#include "catalog/catalog_widgets.h"
 #include "catalog/vehicle_edit_window.h"
 #include "print/table_listing.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -20,17 +20,10 @@
 
 namespace tx {
 
+using catalog_ui::BusyCursor;
+using catalog_ui::named;
+
 namespace {
-
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 constexpr int tare_column = VehicleList::tare_column;
 
