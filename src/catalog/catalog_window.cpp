@@ -1,4 +1,5 @@
 #include "catalog/catalog_window.h"
+#include "app/server_warning.h"
 
 #include "app/app_context.h"
 #include "app/data_file.h"
@@ -23,8 +24,6 @@ using catalog_ui::named;
 
 namespace {
 
-const QString server_message =
-    QStringLiteral(u"Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
 
 } // namespace
 
@@ -44,7 +43,7 @@ CatalogEditDialog::CatalogEditDialog(AppContext& ctx, QWidget* parent) : QDialog
 bool CatalogEditDialog::refuse_while_unreachable() {
     if (!server_unreachable || !server_unreachable())
         return false;
-    ctx_.dialogs->error(server_message);
+    ctx_.dialogs->error(server_unreachable_text());
     return true;
 }
 
@@ -139,7 +138,7 @@ const QString& CatalogWindow::catalog_file() const {
 
 bool CatalogWindow::open_for_management() {
     if (server_unreachable && server_unreachable()) {
-        ctx_.dialogs->error(server_message);
+        ctx_.dialogs->error(server_unreachable_text());
         return false;
     }
     ctx_.picking = false;

@@ -1,4 +1,5 @@
 #include "weighing/material_multi_dialog.h"
+#include "app/server_warning.h"
 
 #include "app/app_context.h"
 #include "catalog/material_store.h"
@@ -138,8 +139,7 @@ bool TFmaterial_multi::row_chosen() {
 
 void TFmaterial_multi::add_material() {
     if (server_warning_shown && server_warning_shown()) {
-        ctx_.dialogs->error(
-            QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!"));
+        ctx_.dialogs->error(server_unreachable_text());
         return;
     }
     if (!pick_material)

@@ -1,4 +1,5 @@
 #include "weighing/weighing_dialog.h"
+#include "app/server_warning.h"
 
 #include "catalog/operator_rights.h"
 
@@ -28,8 +29,6 @@ namespace tx {
 
 namespace {
 
-const QString server_error =
-    QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
 
 template <class W> W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
@@ -417,7 +416,7 @@ QString TFwazenie::mass8(double v) const {
 
 bool TFwazenie::server_down() {
     if (server_warning_shown && server_warning_shown()) {
-        ctx_.dialogs->error(server_error);
+        ctx_.dialogs->error(server_unreachable_text());
         return true;
     }
     return false;

@@ -1,4 +1,5 @@
 #include "weighing/weighing_operations.h"
+#include "app/server_warning.h"
 
 #include "app/app_context.h"
 #include "app/data_file.h"
@@ -17,8 +18,6 @@
 namespace tx {
 
 namespace {
-const QString server_error =
-    QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
 const QChar CR = u'\r';
 
 SiteRow site_row_of(const QTreeWidgetItem* row) {
@@ -136,7 +135,7 @@ void WeighingOperations::observed() {
 }
 bool WeighingOperations::server_down() {
     if (server_warning_shown && server_warning_shown()) {
-        ctx_.dialogs->error(server_error);
+        ctx_.dialogs->error(server_unreachable_text());
         return true;
     }
     return false;

@@ -1,4 +1,5 @@
 #include "weighing/weighing_store.h"
+#include "app/server_warning.h"
 
 #include "app/app_context.h"
 #include "app/data_file.h"
@@ -13,8 +14,6 @@ namespace tx {
 
 namespace {
 
-const QString server_error =
-    QStringLiteral("Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
 const QString site_append_error =
     QStringLiteral("Brak połączenia z bazą pojazdów na placu! Proszę spróbować ponownie za chwilę!");
 const QString vehicles_error =
@@ -240,7 +239,7 @@ void WeighingStore::book(const QString& material_name, double mass) {
 
 WeighingStore::Result WeighingStore::store(const DocumentFields& f, const MaterialTable& table) {
     if (hooks_.server_warning_shown && hooks_.server_warning_shown())
-        return refuse(server_error);
+        return refuse(server_unreachable_text());
     if (written_)
         return update_catalogue(f);
     switch (wctx_.weighing_mode) {
