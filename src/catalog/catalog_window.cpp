@@ -276,9 +276,23 @@ void CatalogWindow::on_edit() {
     }
     const QString old_code = row_code(row);
     const QString old_name = row_name(row);
+    // Another station may have deleted or changed the line since the list was
+    // read. An editor opened with empty fields, or a change replacing nothing,
+    // would lose the operator's work silently: say so and show the file as it is.
+    auto gone = [&] {
+        if (in_file(old_code, old_name))
+            return false;
+        ctx_.dialogs->error(setup_.row_gone);
+        load_list();
+        return true;
+    };
+    if (gone())
+        return;
     editor_->server_unreachable = server_unreachable;
     prepare_existing(row);
     if (!ctx_.dialogs->run_modal(*editor_))
+        return;
+    if (gone())
         return;
     const QString name = entered_name();
     const bool stored = replace_with_entered(old_code, old_name);

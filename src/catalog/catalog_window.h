@@ -65,6 +65,7 @@ struct CatalogWindowSetup {
     QString pick_tip;                         // the list's tooltip in picking mode
     QString file_missing;                     // warning when the catalogue file is absent
     QString name_missing;                     // error when a stored row cannot be found again
+    QString row_gone;                         // error when the row to edit is no longer in the file
     QString edit_unselected;                  // error of "Edit" without a selected row
     const char16_t* unselected_key = nullptr; // message key of "Delete" and "Wybierz" without a row
     const char16_t* confirm_delete_key = nullptr;
@@ -139,6 +140,8 @@ protected:
     // The edit dialog for a new row (with the proposed code) or for a listed one.
     virtual void prepare_new() = 0;
     virtual void prepare_existing(int row) = 0;
+    // True while the file still holds the line of this code and name.
+    virtual bool in_file(const QString& code, const QString& name) const = 0;
     // The name in the edit dialog after OK.
     virtual QString entered_name() const = 0;
     // Changes of the file with the record of the edit dialog; true on success.

@@ -3,6 +3,8 @@
 #include "app/data_file.h"
 #include "app/text_util.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace tx {
@@ -33,8 +35,19 @@ client_record parse_client_record(QStringView line) {
     return r;
 }
 
+QString clean_field_text(QString text) {
+    // A tab or line break pasted into a field would split the line into other
+    // fields or records; the file keeps it as a blank.
+    for (QChar& c : text)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return text;
+}
+
 QString format_client_record(const client_record& in) {
     client_record r = in;
+    for (QString* f : {&r.name, &r.address, &r.short_name, &r.nip, &r.code, &r.regon, &r.tel})
+        *f = clean_field_text(*f);
     r.cut_to_capacity();
     const QChar tab = u'\t';
     return r.name + tab + r.address + tab + r.short_name + tab + r.nip + tab + r.code + tab + r.regon + tab +
@@ -131,19 +144,34 @@ bool add_client(const QString& path, const client_record& r) {
     return append_line(path, format_client_record(r));
 }
 
+bool catalog_line_matches(QStringView line, int code_field, const QString& code, const QString& name,
+                          int name_cap) {
+    return field_view(line, code_field) == code && field_view(line, 0).left(name_cap) == name;
+}
+
 bool edit_client(const QString& path, const QString& old_code, const QString& old_name,
                  const client_record& r) {
-    return !replace_line_safe(path, format_client_record(r), client_field_code, old_code, client_field_name,
-                              old_name);
+    const QString new_line = format_client_record(r);
+    return rewrite_lines(path, [&](const QString& l) {
+        return QStringList{
+            catalog_line_matches(l, client_field_code, old_code, old_name, client_record::name_cap) ? new_line
+                                                                                                    : l};
+    });
 }
 
 bool delete_client(const QString& path, const QString& code, const QString& name) {
-    return !delete_line_safe(path, client_field_code, code, client_field_name, name);
+    if (!QFileInfo::exists(path))
+        return true;
+    return rewrite_lines(path, [&](const QString& l) {
+        return catalog_line_matches(l, client_field_code, code, name, client_record::name_cap)
+                   ? QStringList{}
+                   : QStringList{l};
+    });
 }
 
 std::optional<client_record> find_client(const QString& path, const QString& code, const QString& name) {
     for (const QString& l : read_lines_or_empty(path))
-        if (get_field(l, client_field_code) == code && get_field(l, client_field_name) == name)
+        if (catalog_line_matches(l, client_field_code, code, name, client_record::name_cap))
             return parse_client_record(l);
     return std::nullopt;
 }

@@ -37,6 +37,10 @@ struct client_record {
 inline constexpr int client_field_name = 0;
 inline constexpr int client_field_code = 4;
 
+// A field's text as a catalogue line may hold it: tabs and line breaks (a
+// pasted text) become blanks, so they cannot split the line.
+QString clean_field_text(QString text);
+
 // Reads a line: fields in file order, a missing field stays empty, further
 // fields are ignored, each cut to its capacity.
 client_record parse_client_record(QStringView line);
@@ -69,15 +73,22 @@ void sort_clients_by_name(QList<client_record>& clients);
 // upper-cased with upper_pl), in file order. An empty text keeps every client.
 QList<client_record> filter_clients(const client_catalog& catalog, const QString& upper_text);
 
+// True when `line` is the line a listed row was read from: its code field
+// equals `code` and its name (field 0), cut to `name_cap` as the catalogue
+// reads it, equals `name`. A name stored longer than the capacity is shown cut,
+// and the row must still reach its line.
+bool catalog_line_matches(QStringView line, int code_field, const QString& code, const QString& name,
+                          int name_cap);
+
 // Changes of klient.txt. add appends one line (creating the file); edit and
-// remove rewrite the file atomically, replacing or dropping every line whose
-// code and name equal the given ones. Each returns true on success; a failure
-// leaves the file unchanged.
+// remove rewrite the file atomically, replacing or dropping every line that
+// catalog_line_matches the code and name. Each returns true on success; a
+// failure leaves the file unchanged.
 [[nodiscard]] bool add_client(const QString& path, const client_record& r);
 [[nodiscard]] bool edit_client(const QString& path, const QString& old_code, const QString& old_name,
                                const client_record& r);
 [[nodiscard]] bool delete_client(const QString& path, const QString& code, const QString& name);
-// The first line with this code and name; nullopt when there is none.
+// The first line matching this code and name; nullopt when there is none.
 std::optional<client_record> find_client(const QString& path, const QString& code, const QString& name);
 
 // The clipboard text of a list: header line and one line per client, CR LF.

@@ -30,6 +30,8 @@ CatalogWindowSetup client_window_setup() {
     s.pick_tip = QStringLiteral(u"Kliknij dwukrotnie aby wybrać klienta");
     s.file_missing = QStringLiteral("Nie znaleziono pliku z kontrahentami!");
     s.name_missing = QStringLiteral(u"Błąd!? Brak kontrahenta.");
+    s.row_gone = QStringLiteral(u"Nie znaleziono kontrahenta w pliku (mógł zostać usunięty lub zmieniony na "
+                                u"innym stanowisku). Lista zostanie odświeżona.");
     s.edit_unselected = QStringLiteral("Nie wskazano kontrahenta!");
     s.unselected_key = u"M_FCLIENT_CLIENT_NOT_SELECTED";
     s.confirm_delete_key = u"M_FCLIENT_CONFIRM_DELETE_CLIENT";
@@ -72,7 +74,11 @@ void TFclient::prepare_new() {
 
 void TFclient::prepare_existing(int row) {
     const client_record& old = rows_[row];
-    Fclient_edit->prepare(find_client(catalog_file(), old.code, old.name).value_or(client_record{}));
+    Fclient_edit->prepare(find_client(catalog_file(), old.code, old.name).value_or(old));
+}
+
+bool TFclient::in_file(const QString& code, const QString& name) const {
+    return find_client(catalog_file(), code, name).has_value();
 }
 
 QString TFclient::entered_name() const {

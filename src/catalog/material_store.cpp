@@ -5,6 +5,8 @@
 #include "app/text_util.h"
 #include "catalog/client_store.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -55,10 +57,11 @@ std::optional<m_record> parse_m_record(QStringView line) {
 
 QString format_m_record(const m_record& r, int mass_decimals) {
     const QChar tab = u'\t';
-    return r.name.left(m_record::name_cap) + tab + format_fixed(r.norm, mass_decimals) + tab +
-           format_fixed(r.stock, mass_decimals) + tab + (r.observed ? u'T' : u'N') + tab +
-           format_fixed(r.price_net, 2) + tab + r.vat + tab + format_fixed(r.price_gross, 2) + tab +
-           r.code.left(m_record::code_cap) + tab + QString::number(r.cr_pin);
+    return clean_field_text(r.name.left(m_record::name_cap)) + tab + format_fixed(r.norm, mass_decimals) +
+           tab + format_fixed(r.stock, mass_decimals) + tab + (r.observed ? u'T' : u'N') + tab +
+           format_fixed(r.price_net, 2) + tab + clean_field_text(r.vat) + tab +
+           format_fixed(r.price_gross, 2) + tab + clean_field_text(r.code.left(m_record::code_cap)) + tab +
+           QString::number(r.cr_pin);
 }
 
 int material_stock_icon(double stock, double norm) {
@@ -115,19 +118,34 @@ bool add_material(const QString& path, const m_record& r, int mass_decimals) {
     return append_line(path, format_m_record(r, mass_decimals));
 }
 
+namespace {
+
+// The line a listed row came from (the name as listed is cut to capacity).
+bool is_material_line(QStringView line, const QString& code, const QString& name) {
+    return catalog_line_matches(line, material_field_code, code, name, m_record::name_cap);
+}
+
+} // namespace
+
 bool edit_material(const QString& path, const QString& old_code, const QString& old_name, const m_record& r,
                    int mass_decimals) {
-    return !replace_line_safe(path, format_m_record(r, mass_decimals), material_field_code, old_code,
-                              material_field_name, old_name);
+    const QString new_line = format_m_record(r, mass_decimals);
+    return rewrite_lines(path, [&](const QString& l) {
+        return QStringList{is_material_line(l, old_code, old_name) ? new_line : l};
+    });
 }
 
 bool delete_material(const QString& path, const QString& code, const QString& name) {
-    return !delete_line_safe(path, material_field_code, code, material_field_name, name);
+    if (!QFileInfo::exists(path))
+        return true;
+    return rewrite_lines(path, [&](const QString& l) {
+        return is_material_line(l, code, name) ? QStringList{} : QStringList{l};
+    });
 }
 
 std::optional<m_record> find_material(const QString& path, const QString& code, const QString& name) {
     for (const QString& l : read_lines_or_empty(path))
-        if (get_field(l, material_field_code) == code && get_field(l, material_field_name) == name)
+        if (is_material_line(l, code, name))
             if (auto r = parse_m_record(l))
                 return r;
     return std::nullopt;
@@ -155,7 +173,15 @@ int change_stock_in_file(const QString& path, const QString& name, double mass, 
     }
     if (!changed)
         return 0;
-    return write_lines_atomic(path, out) ? 0 : 3;
+    switch (write_lines_atomic_step(path, out)) {
+    case AtomicWriteStep::Done:
+        return 0;
+    case AtomicWriteStep::Copy:
+        return 3;
+    case AtomicWriteStep::Replace:
+        return 4;
+    }
+    return 3;
 }
 
 bool change_stock(AppContext& ctx, const QString& name, double mass) {

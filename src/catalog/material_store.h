@@ -68,14 +68,16 @@ long long next_material_code(const QString& path);
 [[nodiscard]] bool edit_material(const QString& path, const QString& old_code, const QString& old_name,
                                  const m_record& r, int mass_decimals);
 [[nodiscard]] bool delete_material(const QString& path, const QString& code, const QString& name);
-// The first readable line with this code and name.
+// The first readable line with this code and name (the name as listed, cut
+// to capacity, reaches a longer stored one).
 std::optional<m_record> find_material(const QString& path, const QString& code, const QString& name);
 
 // Adds `mass` to the stock of every line whose name equals `name` exactly and
 // rewrites the file atomically; other lines, unreadable ones included, are
 // copied unchanged. A missing file stays missing and a name not in the file
 // leaves the file untouched. Returns 0 on success, otherwise the step number of
-// the error text (3: the new copy could not be made, the file is unchanged).
+// the error text (3: the new copy could not be made, 4: it could not take the
+// file's place; either way the file is unchanged).
 int change_stock_in_file(const QString& path, const QString& name, double mass, int mass_decimals);
 // The same on the context's material.txt, showing the numbered write error.
 // Returns true on success.

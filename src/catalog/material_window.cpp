@@ -33,6 +33,8 @@ CatalogWindowSetup material_window_setup() {
     s.pick_tip = QStringLiteral(u"Kliknij dwukrotnie aby wybrać materiał");
     s.file_missing = QStringLiteral("Nie znaleziono pliku z materiałami!");
     s.name_missing = QStringLiteral(u"Błąd!? Brak materiału.");
+    s.row_gone = QStringLiteral(u"Nie znaleziono materiału w pliku (mógł zostać usunięty lub zmieniony na "
+                                u"innym stanowisku). Lista zostanie odświeżona.");
     s.edit_unselected = QStringLiteral(u"Nie wskazano materiału!");
     s.unselected_key = u"M_FMATERIAL_MATERIAL_NOT_SELECTED";
     s.confirm_delete_key = u"M_FMATERIAL_CONFIRM_DELETE_MATERIAL";
@@ -85,6 +87,10 @@ void TFmaterial::prepare_existing(int row) {
     // The row was read from the file moments ago; should the line have gone
     // since, the dialog starts from what the row shows.
     Fmaterial_edit->prepare_edit(find_material(catalog_file(), old.code, old.name).value_or(old));
+}
+
+bool TFmaterial::in_file(const QString& code, const QString& name) const {
+    return find_material(catalog_file(), code, name).has_value();
 }
 
 QString TFmaterial::entered_name() const {

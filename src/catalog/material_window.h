@@ -28,6 +28,7 @@ private:
     QList<QTreeWidgetItem*> make_rows(const QString& upper_text) override;
     void prepare_new() override;
     void prepare_existing(int row) override;
+    bool in_file(const QString& code, const QString& name) const override;
     QString entered_name() const override;
     bool add_entered() override;
     bool replace_with_entered(const QString& old_code, const QString& old_name) override;

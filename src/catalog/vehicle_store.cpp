@@ -45,8 +45,11 @@ vehicle_record parse_vehicle_record(QStringView line) {
 
 QString format_vehicle_record(const vehicle_record& r) {
     const QChar t = u'\t';
-    return r.registry + t + r.driver + t + r.client_name + t + r.client_address + t + r.client_code + t +
-           r.client_nip + t + r.client_shortname + t + r.client_regon + t + r.cr_card_id;
+    QString line = clean_field_text(r.registry);
+    for (const QString* f : {&r.driver, &r.client_name, &r.client_address, &r.client_code, &r.client_nip,
+                             &r.client_shortname, &r.client_regon, &r.cr_card_id})
+        line += t + clean_field_text(*f);
+    return line;
 }
 
 vehicle_tare_record parse_vehicle_tare_record(QStringView line) {
@@ -56,7 +59,7 @@ vehicle_tare_record parse_vehicle_tare_record(QStringView line) {
 
 QString format_vehicle_tare_record(const vehicle_tare_record& r) {
     const QChar t = u'\t';
-    return r.registry + t + r.registry2 + t + r.tare + t + r.tare_time;
+    return clean_field_text(r.registry) + t + clean_field_text(r.registry2) + t + r.tare + t + r.tare_time;
 }
 
 // ---- parsed copies of the files ----------------------------------------------

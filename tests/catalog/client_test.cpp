@@ -353,16 +353,62 @@ TEST(ClientWindow, EditOrDeleteWithoutSelectionIsRefused) {
     EXPECT_EQ(w.dialogs.texts(BoxKind::Modal).size(), 0);
 }
 
-TEST(ClientWindow, NameCutToCapacityCanNeitherBeEditedNorDeleted) {
+TEST(ClientWindow, NameLongerThanCapacityIsStillEditedAndDeleted) {
+    // The row shows the name cut to 255 characters; it must still reach its line.
     test::Workspace w;
     const QString line = QString(300, u'X') + "\ta\tS\t\t1\t\t";
-    w.write_data("klient.txt", line + "\n");
+    w.write_data("klient.txt", line + "\nOther\tb\tO\t\t1\t\t\n");
     TFclient f(w.ctx);
     ASSERT_TRUE(f.open_for_management());
-    EXPECT_EQ(f.LVclient->topLevelItem(0)->text(2).size(), 255);
+    f.select_row(1);
+    ASSERT_EQ(f.LVclient->topLevelItem(1)->text(2), QString(255, u'X'));
+    QString shown_address;
+    w.dialogs.modal_handlers.push_back([&](QDialog& d) {
+        shown_address = dynamic_cast<TFclient_edit&>(d).Eaddress->text();
+        return fill_and_ok(client("1", "S", QString(255, u'X'), "nowy"))(d);
+    });
+    f.on_edit();
+    EXPECT_EQ(shown_address, "a") << "the dialog starts from the stored line";
+    EXPECT_EQ(w.read_data("klient.txt"),
+              QString(255, u'X') + "\tnowy\tS\t\t1\t\t\r\nOther\tb\tO\t\t1\t\t\r\n");
+    f.select_row(1);
     w.dialogs.answers.push_back(ui::Answer::Yes);
     f.on_delete();
-    EXPECT_EQ(w.read_data("klient.txt"), line + "\r\n");
+    EXPECT_EQ(w.read_data("klient.txt"), "Other\tb\tO\t\t1\t\t\r\n");
+    EXPECT_TRUE(w.dialogs.errors().isEmpty());
+}
+
+TEST(ClientWindow, EditOfAClientGoneFromTheFileSaysSoAndReloads) {
+    const QString gone_text = QStringLiteral(u"Nie znaleziono kontrahenta w pliku (mógł zostać usunięty lub "
+                                             u"zmieniony na innym stanowisku). Lista zostanie odświeżona.");
+    test::Workspace w;
+    w.write_data("klient.txt", "Alfa\ta\tA\t\t5\t\t\nBeta\tb\tB\t\t6\t\t\n");
+    TFclient f(w.ctx);
+    ASSERT_TRUE(f.open_for_management());
+
+    // Removed by another station after the list was read: no empty editor.
+    w.write_data("klient.txt", "Beta\tb\tB\t\t6\t\t\n");
+    f.select_row(0);
+    f.on_edit();
+    EXPECT_EQ(w.dialogs.texts(BoxKind::Modal).size(), 0);
+    EXPECT_EQ(w.dialogs.errors(), QStringList({gone_text}));
+    EXPECT_EQ(names(f), QStringList({"Beta"}));
+
+    // Removed while the editor is open: the change is not written anywhere.
+    f.select_row(0);
+    w.dialogs.modal_handlers.push_back([&](QDialog& d) {
+        w.write_data("klient.txt", "Gamma\tg\tG\t\t7\t\t\n");
+        return fill_and_ok(client("6", "B", "Beta nowa"))(d);
+    });
+    f.on_edit();
+    EXPECT_EQ(w.read_data("klient.txt"), "Gamma\tg\tG\t\t7\t\t\r\n");
+    EXPECT_EQ(w.dialogs.errors(), QStringList({gone_text, gone_text}));
+    EXPECT_EQ(names(f), QStringList({"Gamma"}));
+}
+
+TEST(ClientStore, TabsAndLineBreaksInFieldsCannotSplitTheLine) {
+    client_record r = client("1", "S\tT", "Nazwa\r\nDruga", "ul.\tPolna");
+    EXPECT_EQ(format_client_record(r), "Nazwa  Druga\tul. Polna\tS T\t\t1\t\t");
 }
 
 TEST(ClientWindow, FailedRewriteKeepsFileAndSaysSo) {

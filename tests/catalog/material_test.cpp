@@ -384,6 +384,25 @@ TEST(MaterialWindow, AddEditDeleteKeepTheFileExact) {
     EXPECT_EQ(w.dialogs.errors(), QStringList({"Nie wskazano materiału!", "Nie wybrano żadnego materiału!"}));
 }
 
+TEST(MaterialWindow, EditOfAMaterialGoneFromTheFileSaysSoAndReloads) {
+    test::Workspace w;
+    w.write_data("vat.txt", vat_file);
+    w.write_data("material.txt", materials);
+    TFmaterial f(w.ctx);
+    ASSERT_TRUE(f.open_for_management());
+    f.select_row(column(f.LVmaterial, 3).indexOf("Piasek"));
+    // Another station deleted Piasek after the list was read.
+    w.write_data("material.txt", "Gruz\t5\t50\tT\t4.00\t8\t4.32\t10\t7\n");
+    const QByteArray now = w.read_bytes(w.ctx.data.material);
+    f.on_edit();
+    EXPECT_EQ(w.dialogs.texts(BoxKind::Modal).size(), 0);
+    EXPECT_EQ(w.dialogs.errors(),
+              QStringList({QStringLiteral(u"Nie znaleziono materiału w pliku (mógł zostać usunięty lub "
+                                          u"zmieniony na innym stanowisku). Lista zostanie odświeżona.")}));
+    EXPECT_EQ(column(f.LVmaterial, 3), QStringList({"Gruz"}));
+    EXPECT_EQ(w.read_bytes(w.ctx.data.material), now);
+}
+
 TEST(MaterialWindow, FailedRewriteKeepsFileAndSaysSo) {
     test::Workspace w;
     w.write_data("vat.txt", vat_file);
