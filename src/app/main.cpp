@@ -2,6 +2,7 @@
 #include "app/instance_guard.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/text_util.h"
 #include "ui/qt_devices.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_serial_port.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
         dialogs.error(tx::missing_data_folder_text());
         return 1;
     }
+    // Detected once, before any number is read or written.
+    tx::decimal_separator();
     tx::reset_settings(ctx);
 
     QStringList arguments = QApplication::arguments();

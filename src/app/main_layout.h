@@ -2,7 +2,18 @@
 // Sizes of the main window's lists and status panels as the window and the
 // font settings change.
 
+#include <QString>
+
 namespace tx {
+
+struct AppSettings;
+
+// The card reader's status bar, buttons, fields and columns are shown only
+// when a port is set for the reader.
+bool card_reader_configured(const AppSettings& settings);
+
+// Caption of the maximum axle load button: the load, a blank and the unit label.
+QString max_axle_caption(int max_axle_load, const QString& unit);
 
 // Width of a list column of `base` pixels at font size `font_size`:
 // base + (font_size - 8) * base * 0.09, halves to the even integer.

@@ -121,12 +121,16 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     setWindowTitle(QStringLiteral("Tarvomex"));
     build_controls();
     build_scale();
-    create_dialogs();
-    connect_buttons();
     resize(1024, 686);
     setMinimumSize(1004, 586);
     move(0, 0);
+    BBweight1->setIcon(truck_picture(false));
+    BBweight2->setIcon(truck_picture(true));
     load_state();
+    // The dialogs come after the window has read its settings and lists, so
+    // none of them is built from defaults that the settings file replaces.
+    create_dialogs();
+    connect_buttons();
 }
 
 // What the window reads when it is created: the settings file and the lists.
@@ -339,6 +343,10 @@ QWidget* TForm1::build_buttons() {
     col->addSpacing(8);
     Bmax_wheel_weight = button(box, "Bmax_wheel_weight", QString());
     col->addWidget(Bmax_wheel_weight);
+    // Confirms an axle by hand; it gets its action with the axle weighing.
+    BBnext_axle = button(box, "BBnext_axle", QStringLiteral("  Zatwierdź oś"));
+    BBnext_axle->setVisible(false);
+    col->addWidget(BBnext_axle);
     SBmin = tool(box, "SBmin", QStringLiteral("_"), QString());
     col->addWidget(SBmin);
     col->addStretch();
@@ -443,6 +451,10 @@ bool TForm1::start_working() {
     apply_operator_rights();
     set_panel_text(9, ctx_.operator_name);
     ports_->start_query_timer();
+    // Not done yet: when automatic capture was on at the last exit (the
+    // marker file ctx_.data.auto_waga_wl exists) and is off now, it is to be
+    // switched back on here. AutoCapture has no on/off state of its own yet;
+    // this step comes with the capture switch.
     return true;
 }
 
@@ -454,7 +466,9 @@ void TForm1::apply_settings() {
     if (s.Masa_w_Mg)
         ctx_.settings.Jednostka = QStringLiteral("Mg");
     reading_.set_unit(ScaleReading::unit_for(s));
-    Bmax_wheel_weight->setText(QString::number(s.Maks_masa_osi) + u' ' + s.Jednostka);
+    Bmax_wheel_weight->setText(max_axle_caption(s.Maks_masa_osi, reading_.unit()));
+    // The weighing dialog takes the editability of its number field and its
+    // mass correction layout from the settings each time it opens.
     BBweight1->setIcon(truck_picture(!s.Rysunki_wazen));
     BBweight2->setIcon(truck_picture(s.Rysunki_wazen));
     sort_site_list(LVsite, s.Sortowanie_tabeli_wazen_poczatkowych);
@@ -464,7 +478,11 @@ void TForm1::apply_settings() {
     set_panel_text(7, s.Nazwa_drukarki);
     if (ctx_.printers)
         ctx_.printers->set_current(s.Nazwa_drukarki);
-    status_bar2_->setVisible(s.Numer_portu_czytnika_kart != AppSettings::port_off);
+    const bool card_reader = card_reader_configured(s);
+    status_bar2_->setVisible(card_reader);
+    Fcars->set_card_reader_visible(card_reader);
+    Fmaterial->set_card_reader_visible(card_reader);
+    BBnext_axle->setVisible(s.Reczne_zatwierdzanie_osi);
     lay_out_columns();
 }
 

@@ -87,6 +87,7 @@ private:
     QPushButton* BBweight2 = nullptr;
     QPushButton* BBparams = nullptr;
     QPushButton* Bmax_wheel_weight = nullptr;
+    QPushButton* BBnext_axle = nullptr;
     QToolButton* SBdel_site = nullptr;
     QToolButton* SBdel_last = nullptr;
     QToolButton* SBedit_last = nullptr;

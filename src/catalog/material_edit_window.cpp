@@ -111,6 +111,12 @@ TFmaterial_edit::TFmaterial_edit(AppContext& ctx, QWidget* parent) : CatalogEdit
     connect(SBhelp_archive, &QToolButton::clicked, this, &TFmaterial_edit::on_help);
 }
 
+void TFmaterial_edit::set_card_reader_visible(bool visible) {
+    Ecr_pin->setVisible(visible);
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("Lcr_pin")))
+        caption->setVisible(visible);
+}
+
 void TFmaterial_edit::prepare_add(const QString& code) {
     {
         QSignalBlocker block(CBvat);

@@ -30,6 +30,9 @@ public:
     void prepare_edit(const m_record& r);
     // The fields as a record (valid after OK).
     m_record record() const;
+    // The card-reader code with its caption, shown only with a card reader.
+    // Hidden, it keeps its value, so OK still stores the code it had.
+    void set_card_reader_visible(bool visible);
 
     QLineEdit* Emem_id = nullptr;
     QLineEdit* Emem_name = nullptr;

@@ -55,6 +55,13 @@ TFmaterial::TFmaterial(AppContext& ctx, QWidget* parent)
 
 TFmaterial::~TFmaterial() = default;
 
+void TFmaterial::set_card_reader_visible(bool visible) {
+    constexpr int card_column = 9;
+    constexpr int card_column_width = 90;
+    LVmaterial->setColumnWidth(card_column, visible ? card_column_width : 0);
+    Fmaterial_edit->set_card_reader_visible(visible);
+}
+
 void TFmaterial::read_catalog(bool present) {
     catalog_ =
         present ? load_material_catalog(catalog_file()).value_or(material_catalog{}) : material_catalog{};

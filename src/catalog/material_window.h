@@ -19,6 +19,9 @@ public:
     ~TFmaterial() override;
 
     TFmaterial_edit* edit_dialog() const { return Fmaterial_edit; }
+    // Without a card reader the card-code column is 0 wide and the edit
+    // dialog hides its card-code field.
+    void set_card_reader_visible(bool visible);
 
     QTreeWidget* LVmaterial = nullptr;
     QLabel* Lsearch = nullptr;

@@ -95,6 +95,12 @@ TFcars_edit::TFcars_edit(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     connect(SBread_card, &QToolButton::clicked, this, &TFcars_edit::read_card_clicked);
 }
 
+void TFcars_edit::set_card_reader_visible(bool visible) {
+    for (QWidget* w : {static_cast<QWidget*>(Lcr_card_id), static_cast<QWidget*>(Ecr_card_id),
+                       static_cast<QWidget*>(SBread_card)})
+        w->setVisible(visible);
+}
+
 void TFcars_edit::clear_fields() {
     for (QLineEdit* e : {Eregistry, Edriver, Eclient_code, Eclient_shortname, Eclient_name, Eclient_address,
                          Eclient_nip, Eclient_regon, Ecr_card_id})

@@ -37,6 +37,8 @@ public:
     void prepare_edit(const vehicle_record& v);
     // The vehicle as the fields hold it.
     vehicle_record record() const;
+    // The card field with its caption and read button, shown only with a card reader.
+    void set_card_reader_visible(bool visible);
 
     QLineEdit* Eregistry;
     QLineEdit* Edriver;

@@ -26,6 +26,8 @@ using catalog_ui::named;
 namespace {
 
 constexpr int tare_column = VehicleList::tare_column;
+constexpr int card_column = 10;
+constexpr int card_column_width = 190;
 
 } // namespace
 
@@ -168,6 +170,12 @@ void TFcars::activate() {
     clear_search();
     load_list();
     Esearch_car->setFocus();
+}
+
+void TFcars::set_card_reader_visible(bool visible) {
+    SBread_card->setVisible(visible);
+    LVcar->setColumnWidth(card_column, visible ? card_column_width : 0);
+    editor_->set_card_reader_visible(visible);
 }
 
 QStringList TFcars::column_captions() const {

@@ -43,6 +43,9 @@ public:
     void select_row(int index);
     bool search_active() const { return search_active_; }
     QStringList column_captions() const;
+    // Without a card reader the card button and the card column are of no
+    // use: hidden, and the column 0 wide. The edit dialog's card field follows.
+    void set_card_reader_visible(bool visible);
 
     // A view over the parsed catalogue rather than a widget of items: the
     // catalogue holds tens of thousands of vehicles and is reloaded on every

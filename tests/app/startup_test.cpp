@@ -1,8 +1,13 @@
 #include "app/instance_guard.h"
 #include "app/main_layout.h"
 #include "app/main_window.h"
+#include "app/pictures.h"
 #include "app/startup.h"
 #include "app/status_panels.h"
+#include "catalog/material_edit_window.h"
+#include "catalog/material_window.h"
+#include "catalog/vehicle_edit_window.h"
+#include "catalog/vehicle_window.h"
 #include "support/workspace.h"
 
 #include <QDir>
@@ -11,8 +16,11 @@
 #include <QCoreApplication>
 #include <QPrinter>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -119,6 +127,74 @@ TEST(MainWindow, StatusPanelsAndColumnsFollowTheWindowSize) {
     form.resize(1004, 586);
     EXPECT_EQ(bar->panel_width(1), 130);
     EXPECT_EQ(form.minimumSize(), QSize(1004, 586));
+}
+
+// The card reader's controls follow its port each time the settings are
+// applied, in both directions, and the vehicle list keeps the card column's
+// width when it reloads its rows.
+TEST(MainWindow, CardReaderControlsFollowTheReaderPort) {
+    test::Workspace w;
+    w.write_data("pojazdy.txt", "WA123\tJan\t\t\t\t\t\t\tK1\n");
+    TForm1 form(w.ctx, {});
+    auto* cars = form.findChild<TFcars*>("Fcars");
+    auto* materials = form.findChild<TFmaterial*>("Fmaterial");
+    ASSERT_TRUE(cars && materials);
+    TFcars_edit& car_edit = cars->editor();
+    TFmaterial_edit& material_edit = *materials->edit_dialog();
+    for (int port : {3, AppSettings::port_off, 5}) {
+        const bool on = port != AppSettings::port_off;
+        w.ctx.settings.Numer_portu_czytnika_kart = port;
+        form.apply_settings();
+        cars->activate();
+        SCOPED_TRACE(port);
+        EXPECT_EQ(form.findChild<StatusPanels*>("StatusBar2")->isHidden(), !on);
+        EXPECT_EQ(cars->SBread_card->isHidden(), !on);
+        EXPECT_EQ(cars->LVcar->columnWidth(10), on ? 190 : 0);
+        EXPECT_EQ(cars->LVcar->columnWidth(9), 130); // the tare time column stays
+        for (QWidget* card :
+             {static_cast<QWidget*>(car_edit.Ecr_card_id), static_cast<QWidget*>(car_edit.Lcr_card_id),
+              static_cast<QWidget*>(car_edit.SBread_card)})
+            EXPECT_EQ(card->isHidden(), !on) << card->objectName().toStdString();
+        EXPECT_EQ(materials->LVmaterial->columnWidth(9), on ? 90 : 0);
+        EXPECT_EQ(material_edit.Ecr_pin->isHidden(), !on);
+        EXPECT_EQ(material_edit.findChild<QLabel*>("Lcr_pin")->isHidden(), !on);
+    }
+}
+
+TEST(MainWindow, ApplySettingsCarriesUnitAxleAndPictureSettings) {
+    test::Workspace w;
+    TForm1 form(w.ctx, {});
+    auto* max_axle = form.findChild<QPushButton*>("Bmax_wheel_weight");
+    auto* next_axle = form.findChild<QPushButton*>("BBnext_axle");
+    auto* initial = form.findChild<QPushButton*>("BBweight1");
+    auto* final_ = form.findChild<QPushButton*>("BBweight2");
+    ASSERT_TRUE(max_axle && next_axle && initial && final_);
+    auto image = [](const QIcon& icon) { return icon.pixmap(48, 32).toImage(); };
+    const QImage empty = image(truck_picture(false)), full = image(truck_picture(true));
+    ASSERT_NE(empty, full);
+    // Before the settings are applied the buttons already show their pictures.
+    EXPECT_EQ(image(initial->icon()), empty);
+
+    AppSettings& s = w.ctx.settings;
+    s.Maks_masa_osi = 4000;
+    s.Masa_w_Mg = false;
+    s.Jednostka = "lb";
+    s.Reczne_zatwierdzanie_osi = true;
+    s.Rysunki_wazen = false;
+    form.apply_settings();
+    EXPECT_EQ(max_axle->text(), "4000 lb");
+    EXPECT_FALSE(next_axle->isHidden());
+    EXPECT_EQ(image(initial->icon()), full);
+    EXPECT_EQ(image(final_->icon()), empty);
+
+    s.Masa_w_Mg = true;
+    s.Reczne_zatwierdzanie_osi = false;
+    s.Rysunki_wazen = true;
+    form.apply_settings();
+    EXPECT_EQ(max_axle->text(), "4000 Mg");
+    EXPECT_TRUE(next_axle->isHidden());
+    EXPECT_EQ(image(initial->icon()), empty);
+    EXPECT_EQ(image(final_->icon()), full);
 }
 
 TEST(MainWindow, FirstStartCreatesTheOperatorFileAndLogsInByHand) {
