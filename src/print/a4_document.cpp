@@ -15,6 +15,8 @@ int round_even(double v) {
     return int(std::nearbyint(v));
 }
 
+constexpr int min_squeeze = 85;
+
 QString short_time(const QDateTime& t) {
     return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd, HH:mm")) : QString();
 }
@@ -26,11 +28,17 @@ bool is_single(int kind) {
 // One rendering of the document: the whole page, or one of the two reduced
 // copies. Positions are written as on the full page; in a copy every x moves
 // 40 units right and every vertical distance shrinks to 11/15 (truncated).
+//
+// A full page whose body would run into the footer (axles, prices, carrier,
+// place and remarks together) has its vertical distances below the title
+// shortened to `squeeze` percent instead, so that nothing is printed over the
+// footer.
 class Page {
 public:
     Page(DrawSink& sink, const A4Document& doc, const A4Options& opt, const AppSettings& settings,
-         const MessageTable& msg, bool copy)
-        : s_(sink), doc_(doc), r_(doc.rec), opt_(opt), set_(settings), msg_(msg), copy_(copy) {
+         const MessageTable& msg, bool copy, int squeeze = 100)
+        : s_(sink), doc_(doc), r_(doc.rec), opt_(opt), set_(settings), msg_(msg), copy_(copy),
+          num_(copy ? 11 : squeeze), den_(copy ? 15 : 100) {
         base_ = {copy ? 9 : 11};
         table_ = {copy ? 7 : 9};
         unit_ = document_mass_unit(settings);
@@ -43,7 +51,7 @@ public:
 
 private:
     int x(int v) const { return v + (copy_ ? 40 : 0); }
-    int d(int v) const { return copy_ ? v * 11 / 15 : v; }
+    int d(int v) const { return v * num_ / den_; }
     DrawFont bold(DrawFont f) const { return f.bold = true, f; }
     DrawFont italic(DrawFont f) const { return f.italic = true, f; }
     void text(int px, int y, const QString& t, const DrawFont& f, TextAlign a = TextAlign::Left) {
@@ -53,6 +61,12 @@ private:
     void frame(int x1, int y1, int x2, int y2) { s_.draw_rect(x(x1), y1, x(x2), y2); }
     void band(int x1, int y1, int x2, int y2) { s_.fill_rect(x(x1), y1, x(x2), y2); }
     QString m(const QString& key) const { return msg_.text(key); }
+    // Where the value after a label at 310 starts: at 910, or right after the
+    // label when the label is wider ("Miasto przezn.: " in 11 points is).
+    int value_x(const QString& label, const DrawFont& f) {
+        return std::max(910, 310 + s_.text_width(label, f));
+    }
+    DrawFont table_font(int P);
     QString mass(double v) const { return format_fixed(v, set_.Ilosc_miejsc_dziesietnych) + u' ' + unit_; }
     QString money(double v) const {
         // -1 marks an absent price or value: nothing is printed for it.
@@ -77,6 +91,7 @@ private:
     const AppSettings& set_;
     const MessageTable& msg_;
     bool copy_;
+    int num_, den_;
     DrawFont base_, table_;
     QString unit_;
 };
@@ -93,7 +108,8 @@ bool Page::draw(int top, const QString& label, int footer_rule) {
     }
     const int bottom = times(client(c));
     footer(footer_rule);
-    return bottom <= footer_rule;
+    // A full page keeps half a line clear above its footer.
+    return bottom + (copy_ ? 0 : 60) <= footer_rule;
 }
 
 void Page::header(int top, const QString& label) {
@@ -162,8 +178,8 @@ int Page::mass_parts(int top) {
     const int n = int(doc_.parts.size());
     const int y0 = top + 20;
     const int t = y0 + d(150) * (n + 1);
-    const DrawFont f = table_;
-    const DrawFont fb = bold(table_);
+    const DrawFont f = table_font(P);
+    const DrawFont fb = bold(f);
     frame(290, top, P + 3180, t + d(150));
     if (opt_.prices)
         frame(P + 3200, top, P + 4130, t + d(150));
@@ -214,6 +230,67 @@ int Page::mass_parts(int top) {
     return t + d(300);
 }
 
+DrawFont Page::table_font(int P) {
+    // The mass columns end 350 to 500 units apart: masses with decimals in kg
+    // ("32000.00 kg") are wider than that in 9 points and would run into the
+    // column on their left. The table then takes the largest size, down to 3
+    // points smaller, at which every entry clears its left neighbour.
+    struct Column {
+        int right, left_limit;
+        QStringList plain, bold;
+    };
+    auto part_mass = [&](auto pick) {
+        QStringList l;
+        for (const w_record& p : doc_.parts)
+            l << mass(pick(p));
+        return l;
+    };
+    std::vector<Column> cols;
+    cols.push_back(
+        {2710,
+         2360,
+         part_mass([](const w_record& p) { return p.kind == kind_receipt ? p.weight_out : p.weight_in; }),
+         {m(QStringLiteral("M_FPRINT_TARE"))}});
+    if (P > 0)
+        cols.push_back({3160,
+                        2710,
+                        part_mass([](const w_record& p) { return std::max(0.0, p.weight_dirty); }),
+                        {m(QStringLiteral("M_FPRINT_BOX")), mass(r_.weight_dirty)}});
+    cols.push_back({P + 3160,
+                    P > 0 ? 3160 : 2710,
+                    part_mass([](const w_record& p) { return p.weight_net; }),
+                    {m(QStringLiteral("M_FPRINT_NET_WEIGHT")), mass(r_.weight_net)}});
+    if (opt_.prices) {
+        QStringList prices, values;
+        for (const w_record& p : doc_.parts) {
+            prices << money(p.price_gross);
+            values << money(p.total_price_gross);
+        }
+        cols.push_back(
+            {P + 3610,
+             P + 3220,
+             prices,
+             {m(QStringLiteral("M_FPRINT_PRICE_1KG")) + unit_, m(QStringLiteral("M_FPRINT_TOTAL"))}});
+        cols.push_back(
+            {P + 4110, P + 3610, values, {m(QStringLiteral("M_FPRINT_VALUE")), money(r_.total_price_gross)}});
+    }
+    constexpr int gap = 10;
+    DrawFont f = table_;
+    for (; f.points > table_.points - 3; --f.points) {
+        bool fits = true;
+        for (const Column& c : cols) {
+            const int room = c.right - c.left_limit - gap;
+            for (const QString& t : c.plain)
+                fits = fits && s_.text_width(t, f) <= room;
+            for (const QString& t : c.bold)
+                fits = fits && s_.text_width(t, bold(f)) <= room;
+        }
+        if (fits)
+            break;
+    }
+    return f;
+}
+
 int Page::axles(int c) {
     // A receipt was weighed axle by axle when it arrived loaded.
     const bool receipt = r_.kind == kind_receipt;
@@ -244,15 +321,17 @@ int Page::axles(int c) {
 
 int Page::material(int c) {
     const QString code_word = m(QStringLiteral("M_FPRINT_CODE"));
-    text(310, c, m(QStringLiteral("M_FPRINT_MATERIAL")) + QStringLiteral(": "), base_);
+    const QString label = m(QStringLiteral("M_FPRINT_MATERIAL")) + QStringLiteral(": ");
+    text(310, c, label, base_);
     QString name = r_.material_name;
     if (set_.Drukuj_kod_materialu && !r_.material_code.isEmpty())
         name += QStringLiteral(" (") + code_word + QStringLiteral(": ") + r_.material_code + u')';
-    text(910, c, name, bold(base_));
+    text(value_x(label, base_), c, name, bold(base_));
     if (!r_.box_name.isEmpty()) {
         c += d(120);
-        text(310, c, m(QStringLiteral("M_FPRINT_BOX_NAME")) + u' ', base_);
-        text(910, c, r_.box_name, bold(base_));
+        const QString box_label = m(QStringLiteral("M_FPRINT_BOX_NAME")) + u' ';
+        text(310, c, box_label, base_);
+        text(value_x(box_label, base_), c, r_.box_name, bold(base_));
     }
     if (!opt_.prices)
         return c + d(250);
@@ -280,35 +359,38 @@ int Page::material(int c) {
 int Page::client(int c) {
     const QString nip = m(QStringLiteral("M_FPRINT_NIP"));
     const DrawFont fb = bold(base_);
-    text(310, c, m(QStringLiteral("M_FPRINT_CLIENT")) + u' ', base_);
+    const QString label = m(QStringLiteral("M_FPRINT_CLIENT")) + u' ';
+    text(310, c, label, base_);
     QString name = r_.client_name;
     if (set_.Drukuj_kod_kontrahenta && !r_.client_code.isEmpty())
         name += QStringLiteral(" (") + m(QStringLiteral("M_FPRINT_CODE")) + QStringLiteral(": ") +
                 r_.client_code + u')';
-    text(910, c, name, fb);
+    const int vx = value_x(label, base_); // the address stays under the name
+    text(vx, c, name, fb);
     QString address = r_.client_address;
     if (!r_.client_nip.isEmpty())
         address += QStringLiteral(", ") + nip + u' ' + r_.client_nip;
-    text(910, c + d(120), address, fb);
+    text(vx, c + d(120), address, fb);
     int e = c + d(120);
     if (!r_.transport_name.isEmpty()) {
-        text(310, c + d(360), m(QStringLiteral("M_FPRINT_TRANSPORT")) + u' ', base_);
-        text(910, c + d(360), r_.transport_name, fb);
+        const QString t_label = m(QStringLiteral("M_FPRINT_TRANSPORT")) + u' ';
+        const int tx = value_x(t_label, base_);
+        text(310, c + d(360), t_label, base_);
+        text(tx, c + d(360), r_.transport_name, fb);
         QString t_address = r_.transport_address;
         if (!r_.transport_nip.isEmpty())
             t_address += QStringLiteral(", ") + nip + u' ' + r_.transport_nip;
-        text(910, c + d(480), t_address, fb);
+        text(tx, c + d(480), t_address, fb);
         e = c + d(480);
     }
-    if (!r_.city.isEmpty()) {
+    for (const auto& [key, value] :
+         {std::pair{"M_FPRINT_CITY", &r_.city}, std::pair{"M_FPRINT_INFO", &r_.info}}) {
+        if (value->isEmpty())
+            continue;
         e += d(240);
-        text(310, e, m(QStringLiteral("M_FPRINT_CITY")) + u' ', base_);
-        text(910, e, r_.city, base_);
-    }
-    if (!r_.info.isEmpty()) {
-        e += d(240);
-        text(310, e, m(QStringLiteral("M_FPRINT_INFO")) + u' ', base_);
-        text(910, e, r_.info, base_);
+        const QString l = m(QString::fromLatin1(key)) + u' ';
+        text(310, e, l, base_);
+        text(value_x(l, base_), e, *value, base_);
     }
     return e;
 }
@@ -395,11 +477,18 @@ QString vat_text(const QString& vat) {
 bool draw_a4_page(DrawSink& sink, const A4Document& doc, const A4Options& options,
                   const AppSettings& settings, const MessageTable& msg) {
     if (!options.two_in_one) {
-        Page page(sink, doc, options, settings, msg, false);
-        return page.draw(460,
-                         msg.text(u"M_FPRINT_WEIGHT_DOC_ORIGINAL") + QStringLiteral(" / ") +
-                             msg.text(u"M_FPRINT_WEIGHT_DOC_COPY"),
-                         6300);
+        const QString label = msg.text(u"M_FPRINT_WEIGHT_DOC_ORIGINAL") + QStringLiteral(" / ") +
+                              msg.text(u"M_FPRINT_WEIGHT_DOC_COPY");
+        // The layout as designed when it fits above the footer; otherwise the
+        // body's vertical distances shrink in steps down to 85 % (the 11-point
+        // lines still clear each other there).
+        int squeeze = 100;
+        for (; squeeze > min_squeeze; squeeze -= 5) {
+            RecordingSink probe;
+            if (Page(probe, doc, options, settings, msg, false, squeeze).draw(460, label, 6300))
+                break;
+        }
+        return Page(sink, doc, options, settings, msg, false, squeeze).draw(460, label, 6300);
     }
     Page original(sink, doc, options, settings, msg, true);
     const bool fits = original.draw(200, msg.text(u"M_FPRINT_WEIGHT_DOC_ORIGINAL"), 3270);

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -127,9 +128,21 @@ void TFprint_preview::open_for(const A4Document& doc, bool from_storing) {
         const QSignalBlocker block(toggle);
         toggle->setChecked(toggle_default(setting, toggle->isChecked()));
     }
+    fit_picture();
+}
+
+void TFprint_preview::fit_picture() {
     const int h = std::max(1, height() - preview_margin);
     picture_ = QSize(h * a4_preview_ratio_w / a4_preview_ratio_h, h);
     redraw();
+}
+
+void TFprint_preview::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The dialog may open larger than it was prepared (maximized in the
+    // full-screen mode): the picture takes the height it is shown with.
+    if (!event->spontaneous())
+        fit_picture();
 }
 
 A4Options TFprint_preview::options() const {

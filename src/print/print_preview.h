@@ -67,7 +67,12 @@ public slots:
     void on_ok();
     void redraw();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The picture as high as the dialog minus the tool row, A4-proportioned.
+    void fit_picture();
     QString target_printer() const;
     bool print_one(const QString& job_name);
 

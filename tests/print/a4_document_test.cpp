@@ -4,13 +4,13 @@
 #include "print/weighing_printing.h"
 #include "support/workspace.h"
 
+#include "weighing/weighing_store.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
-#include "weighing/weighing_store.h"
 
 #include <gtest/gtest.h>
 
@@ -116,10 +116,37 @@ bool has(const RecordingSink& sink, Kind kind, int x1, int y1, int x2, int y2) {
 constexpr auto R = TextAlign::Right;
 constexpr auto C = TextAlign::Center;
 
+// The first two texts of one line that run into each other (by the sink's
+// widths), as "a | b"; empty when none do.
+QString overlapping_texts(RecordingSink& sink) {
+    struct Span {
+        int y, left, right;
+        QString text;
+    };
+    std::vector<Span> spans;
+    for (const auto& i : sink.texts()) {
+        const int w = sink.text_width(i.text, i.font);
+        const int left = i.align == TextAlign::Left    ? i.x
+                         : i.align == TextAlign::Right ? i.x - w
+                                                       : i.x - w / 2;
+        spans.push_back({i.y, left, left + w, i.text});
+    }
+    for (size_t a = 0; a < spans.size(); ++a)
+        for (size_t b = a + 1; b < spans.size(); ++b)
+            if (spans[a].y == spans[b].y && spans[a].left < spans[b].right && spans[b].left < spans[a].right)
+                return spans[a].text + QStringLiteral(" | ") + spans[b].text;
+    return {};
+}
+
 } // namespace
 
 TEST(A4Page, TwoStepIssueWithoutParts) {
-    const RecordingSink s = draw(document(issue()));
+    RecordingSink s = draw(document(issue()));
+    // "Miasto przezn.: " is wider than the 600 units before the value column:
+    // the place follows the label instead of being printed over it.
+    const int city_x = 310 + s.text_width(QStringLiteral("Miasto przezn.: "), n11);
+    EXPECT_GT(city_x, 910);
+    EXPECT_EQ(overlapping_texts(s), QString());
     EXPECT_TRUE(has(s, Kind::Line, 310, 460, 4510, 460));
     EXPECT_TRUE(has(s, Kind::Line, 310, 770, 4510, 770));
     EXPECT_TRUE(has(s, Kind::Rect, 290, 1700, 2030, 2170));
@@ -150,7 +177,7 @@ TEST(A4Page, TwoStepIssueWithoutParts) {
                         {"Klient (kod: K1)", 910, 2570, b11},
                         {"ul. Polna 1, NIP: 123", 910, 2690, b11},
                         {"Miasto przezn.: ", 310, 2930, n11},
-                        {"Gdańsk", 910, 2930, n11},
+                        {"Gdańsk", city_x, 2930, n11},
                         {"Uwagi: ", 310, 3170, n11},
                         {"Pierwsze ważenie dnia:", 310, 3470, n11},
                         {"2024-03-05, 06:00", 2110, 3470, n11, R},
@@ -300,6 +327,48 @@ TEST(A4Page, MultiPartWeighingTable) {
     EXPECT_EQ(s2.find_text(QStringLiteral("Opak.")), nullptr);
     EXPECT_EQ(s2.find_text(QStringLiteral("Wartość")), nullptr);
     expect_texts(s2, {{"Masa netto", 3160, 1720, b9, R}});
+}
+
+TEST(A4Page, PartTableTakesASmallerFontWhenMassesWouldRunTogether) {
+    // In kg with 2 decimals "14000.00 kg" is wider than the 350 units between
+    // the gross and the tare column at 9 points.
+    AppSettings kg2 = settings();
+    kg2.Ilosc_miejsc_dziesietnych = 2;
+    w_record r = issue();
+    r.weight_dirty = 50;
+    w_record p = issue();
+    p.weight_dirty = 50;
+    p.price_gross = 123456.78;
+    p.total_price_gross = 2222222.22;
+    A4Document d = document(r);
+    d.parts = {p, p};
+    RecordingSink s = draw(d, {.prices = true}, kg2);
+    EXPECT_EQ(overlapping_texts(s), QString());
+    const auto* tare = s.find_text(QStringLiteral("14000.00 kg"));
+    ASSERT_NE(tare, nullptr);
+    EXPECT_LT(tare->font.points, 9);
+    EXPECT_EQ(s.find_text(QStringLiteral("Masa netto"))->font, (DrawFont{tare->font.points, true}));
+}
+
+TEST(A4Page, AFullBodyMovesCloserTogetherRatherThanIntoTheFooter) {
+    w_record r = issue();
+    r.weight_dirty = 50;
+    r.box_name = QStringLiteral("Big-bag");
+    r.transport_name = QStringLiteral("Przewoźnik");
+    A4Document d = document(r);
+    d.axles = {8000, {}, 8000, {7000, 9000, 6000}};
+    RecordingSink s;
+    EXPECT_TRUE(draw_a4_page(s, d, {.prices = true, .axles = true}, settings(), MessageTable()));
+    // Header and footer stay where they belong; the signatures end above the footer.
+    expect_texts(s, {{"Protokół wagowy nr dw-1/2024", 1510, 1220, {16, true}},
+                     {"Masa pojazdu:", 310, 1720, n11},
+                     {"Stopka 1", 2460, 6315, n9, C}});
+    EXPECT_TRUE(has(s, Kind::Line, 310, 6300, 4510, 6300));
+    const auto* driver = s.find_text(QStringLiteral("Kierowca"));
+    ASSERT_NE(driver, nullptr);
+    EXPECT_LE(driver->y + 120, 6300);
+    EXPECT_LT(s.find_text(QStringLiteral("Podpis kierowcy pojazdu:"))->y, driver->y);
+    EXPECT_EQ(overlapping_texts(s), QString());
 }
 
 TEST(A4Page, AxleSectionUsesTheWeighingOfTheLoadedVehicle) {
@@ -462,6 +531,16 @@ TEST_F(Preview, ZoomStopsAtItsLimits) {
     EXPECT_EQ(form.picture_size().width(), 454); // below 500 it stops
 }
 
+TEST_F(Preview, PictureTakesTheHeightTheDialogIsShownWith) {
+    form.resize(800, 900);
+    form.open_for(doc, true);
+    form.BBzoom_in->click();
+    form.resize(800, 700); // shown smaller (or maximized) than it was prepared
+    form.show();
+    EXPECT_EQ(form.picture_size(), QSize(602 * 420 / 592, 602));
+    form.hide();
+}
+
 TEST_F(Preview, ConfirmWithoutPrintingOnlyWhenStoring) {
     form.open_for(doc, true);
     EXPECT_FALSE(form.BBok->isHidden());
@@ -556,12 +635,12 @@ TEST(WeighingPrinting, WhenTheWindowsAreDue) {
                  {1, kind_issue, false},         {2, kind_issue, true},        {2, kind_receipt, false},
                  {3, kind_receipt, false},       {1, kind_single_issue, true}, {2, kind_single, true},
                  {3, kind_single_receipt, false}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         AppSettings s;
         s.Drukowanie_dok_wazenia = c.setting;
         const bool single = c.kind >= kind_single;
-        EXPECT_EQ(print_choice(s, single ? mode_single : mode_final, c.kind).a4, c.due) << c.setting << "/" << c.kind;
+        EXPECT_EQ(print_choice(s, single ? mode_single : mode_final, c.kind).a4, c.due)
+            << c.setting << "/" << c.kind;
     }
 }
 
