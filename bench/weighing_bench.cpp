@@ -113,7 +113,7 @@ void BM_CollectLastRows(benchmark::State& state) {
     for (auto _ : state)
         rows = collect_last_rows(f.ctx.data, today, 1000, only_today, 0).rows.size();
     state.counters["rows"] = double(rows);
-    state.SetLabel(only_today ? "only today's: all 25 months read" : "L = 1000");
+    state.SetLabel(only_today ? "only today's: the last 1000 lines of all 25 months" : "L = 1000");
 }
 BENCHMARK(BM_CollectLastRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -125,6 +125,15 @@ void BM_ReadMonthFile(benchmark::State& state) {
         benchmark::DoNotOptimize(read_lines(file));
 }
 BENCHMARK(BM_ReadMonthFile)->Unit(benchmark::kMillisecond);
+
+// What the finished list reads of that file with L = 1000: its last 1000 lines.
+void BM_ReadMonthFileTail(benchmark::State& state) {
+    MonthFiles& f = month_files();
+    const QString file = f.ctx.data.file(today.toString(QStringLiteral("yyyyMM")) + ".txt");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read_last_nonempty_lines(file, 1000));
+}
+BENCHMARK(BM_ReadMonthFileTail)->Unit(benchmark::kMillisecond);
 
 // The same, until LVlast shows the sorted rows with their icons.
 void BM_LoadLastList(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -45,6 +46,78 @@ std::optional<QStringList> read_lines(const QString& path) {
 }
 
 QStringList read_lines_or_empty(const QString& path) { return read_lines(path).value_or(QStringList{}); }
+
+std::optional<QStringList> read_last_nonempty_lines(const QString& path, int count) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (count <= 0)
+        return QStringList{};
+    const qint64 size = f.size();
+    // Find where the count-th non-empty line from the end starts, reading
+    // ever larger blocks backwards. `tail` holds the bytes [pos, size). In
+    // code page 1250 every byte is one character, so LF and CR are found in
+    // the bytes exactly where the decoded text has them.
+    QByteArray tail;
+    qint64 pos = size;
+    qint64 block = 64 * 1024;
+    qint64 scan = size;     // the bytes from `scan` on have been looked at
+    qint64 line_end = size; // end of the line whose start is sought (before its LF)
+    qint64 start = -1;      // start of the first line to return
+    int found = 0;
+    auto nonempty = [&](qint64 from, qint64 to) {
+        if (to > from && tail.at(to - 1 - pos) == '\r')
+            --to;
+        return to > from;
+    };
+    while (start < 0) {
+        if (scan == pos) {
+            if (pos == 0) {
+                start = 0; // the file holds no more lines than asked for
+                break;
+            }
+            const qint64 from = std::max<qint64>(0, pos - block);
+            if (!f.seek(from))
+                return std::nullopt;
+            const QByteArray part = f.read(pos - from);
+            if (part.size() != pos - from)
+                return std::nullopt;
+            tail.prepend(part);
+            pos = from;
+            block = std::min<qint64>(block * 2, qint64(8) << 20);
+        }
+        const char* d = tail.constData();
+        qint64 i = scan;
+        while (i > pos && d[i - 1 - pos] != '\n')
+            --i;
+        if (i == pos) {
+            scan = pos; // the line goes on before the bytes read so far
+            continue;
+        }
+        // The byte at i - 1 is the LF before the line [i, line_end).
+        if (nonempty(i, line_end) && ++found == count)
+            start = i;
+        line_end = scan = i - 1;
+    }
+    // Start 0: fewer lines than asked for, the first line (never counted, no
+    // LF before it) is returned with the rest.
+    const QString text = decode_1250(QByteArray::fromRawData(tail.constData() + (start - pos), size - start));
+    QStringList lines;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype nl = text.indexOf(u'\n', from);
+        const qsizetype end = nl < 0 ? text.size() : nl;
+        qsizetype stop = end;
+        if (stop > from && text[stop - 1] == u'\r')
+            --stop;
+        if (stop > from)
+            lines.append(text.mid(from, stop - from));
+        if (nl < 0)
+            break;
+        from = nl + 1;
+    }
+    return lines;
+}
 
 namespace {
 

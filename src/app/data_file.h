@@ -20,6 +20,11 @@ QByteArray encode_1250(const QString& text);
 std::optional<QStringList> read_lines(const QString& path);
 // As read_lines, with an empty list for a missing or unreadable file.
 QStringList read_lines_or_empty(const QString& path);
+// The last `count` non-empty lines of a file, in file order, split as
+// read_lines splits them. Reads backwards from the end of the file only as far
+// as those lines reach, so the newest lines of a long file cost no more than
+// the lines taken. A missing or unreadable file gives nullopt.
+std::optional<QStringList> read_last_nonempty_lines(const QString& path, int count);
 
 // Appends one line with CR LF and flushes it, creating the file when missing.
 [[nodiscard]] bool append_line(const QString& path, const QString& line);

@@ -197,23 +197,17 @@ LastRows collect_last_rows(const DataFolder& data, QDate today, int limit, bool 
         month = month.addMonths(-1);
         if (!QFileInfo::exists(file))
             continue;
-        const auto lines = read_lines(file);
+        // Older lines that would push the list past the limit are skipped:
+        // only the last `wanted` records of the file count, and only they are
+        // read, from the end of the file.
+        const int wanted = limit - int(result.rows.size());
+        const auto lines = read_last_nonempty_lines(file, wanted);
         if (!lines) {
             result.open_failed = true;
             return result;
         }
-        // Older lines that would push the list past the limit are skipped:
-        // only the last `wanted` records of the file count.
-        const int wanted = limit - int(result.rows.size());
-        qsizetype first = lines->size();
-        for (int found = 0; first > 0 && found < wanted;)
-            if (!lines->at(--first).isEmpty())
-                ++found;
-        for (qsizetype i = first; i < lines->size(); ++i) {
-            const QString& line = lines->at(i);
-            if (line.isEmpty())
-                continue;
-            if (only_today && get_field(line, 7).left(10) != today_text)
+        for (const QString& line : *lines) {
+            if (only_today && field_view(line, 7).left(10) != today_text)
                 continue;
             if (!add_row(result.rows, line, mass_decimals, true))
                 break;

@@ -165,6 +165,55 @@ TEST(WeighingLists, OlderLinesBeyondTheLimitAreSkipped) {
     EXPECT_EQ(r.rows[99].texts[0], "f50");
 }
 
+// The finished list reads month files from their end. The tail must hold
+// exactly the lines read_lines gives, whatever line ends the file uses and
+// wherever the blocks read backwards cut it.
+TEST(WeighingLists, TailOfAMonthFileIsTheLastNonEmptyLinesOfTheWholeFile) {
+    test::Workspace w;
+    const QString path = w.ctx.data.file("202403.txt");
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    auto last_nonempty = [&](int n) {
+        QStringList all;
+        for (const QString& l : read_lines_or_empty(path))
+            if (!l.isEmpty())
+                all << l;
+        return all.mid(std::max<qsizetype>(0, all.size() - n));
+    };
+    // Lines of mixed length with empty lines, LF-only ends and Polish letters,
+    // several hundred kilobytes so the backward blocks (64 KiB, then doubling)
+    // cut lines and CR LF pairs; the pad shifts every cut by one byte.
+    for (int pad = 0; pad < 3; ++pad) {
+        for (const char* end : {"", "\r\n", "\n"}) {
+            QByteArray bytes(pad, 'x');
+            bytes += "\r\n";
+            for (int i = 0; i < 2500; ++i) {
+                bytes += encode_1250(QString::fromUtf8("wiersz %1 Łąka ").arg(i));
+                bytes += QByteArray(i % 97 * 3, 'a' + i % 26);
+                bytes += i % 11 == 0 ? "\n" : "\r\n";
+                if (i % 13 == 0)
+                    bytes += "\r\n"; // an empty line
+            }
+            bytes += "ostatni";
+            bytes += end;
+            write(bytes);
+            for (int n : {1, 2, 100, 1000, 2300, 2502, 5000}) {
+                auto tail = read_last_nonempty_lines(path, n);
+                ASSERT_TRUE(tail.has_value());
+                EXPECT_EQ(*tail, last_nonempty(n)) << "pad " << pad << " n " << n;
+            }
+        }
+    }
+    write("");
+    EXPECT_EQ(read_last_nonempty_lines(path, 5), QStringList{});
+    write("\r\n\r\njeden\r\n\r\n");
+    EXPECT_EQ(read_last_nonempty_lines(path, 5), QStringList{"jeden"});
+    EXPECT_FALSE(read_last_nonempty_lines(w.ctx.data.file("brak.txt"), 5).has_value());
+}
+
 TEST(WeighingLists, OnlyTodaysWeighingsLookAtTheInitialWeighingDate) {
     test::Workspace w; // 2024-03-05
     ASSERT_TRUE(append_lines(w.ctx.data.file("202403.txt"),
