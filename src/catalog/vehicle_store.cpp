@@ -347,6 +347,11 @@ bool vehicle_details_by_registry(const QString& vehicles_path, const QString& re
     return true;
 }
 
+bool vehicle_line_exists(const QString& vehicles_path, const QString& line) {
+    auto f = vehicle_file(vehicles_path);
+    return f && f->lines.contains(line);
+}
+
 // ---- the catalogue list ----------------------------------------------------
 
 VehicleList::VehicleList() = default;

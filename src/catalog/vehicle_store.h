@@ -86,6 +86,10 @@ QString vehicle_line_by_card(const QString& vehicles_path, const QString& card);
 bool vehicle_details_by_registry(const QString& vehicles_path, const QString& registry, const QString& driver,
                                  QStringList& drivers, client_record& client);
 
+// True while pojazdy.txt holds a line equal to `line` (the row's vehicle has
+// not been deleted or changed by another station since the list was read).
+bool vehicle_line_exists(const QString& vehicles_path, const QString& line);
+
 // ---- the catalogue list ----------------------------------------------------
 
 // One row of the vehicle list as shown: the vehicle, its tare and tare time

@@ -264,8 +264,22 @@ void TFcars::edit_clicked() {
     // The row came from this line; every line equal to it is the vehicle
     // (a line with a missing or extra field included).
     const QString old_line = list_.line(index);
+    // Another station may have deleted or changed the line since the list was
+    // read; a change replacing nothing would lose the operator's work silently.
+    auto gone = [&] {
+        if (vehicle_line_exists(ctx_.data.pojazdy, old_line))
+            return false;
+        ctx_.dialogs->error(QStringLiteral("Nie znaleziono pojazdu w pliku (mógł zostać usunięty lub zmieniony "
+                                           "na innym stanowisku). Lista zostanie odświeżona."));
+        load_list();
+        return true;
+    };
+    if (gone())
+        return;
     editor_->prepare_edit(list_.vehicle(index));
     if (!ctx_.dialogs->run_modal(*editor_))
+        return;
+    if (gone())
         return;
     const vehicle_record v = editor_->record();
     if (VehicleWrite w = replace_vehicle(ctx_.data.pojazdy, old_line, v); w != VehicleWrite::Ok) {

@@ -435,6 +435,37 @@ TEST_F(CarsFixture, EditReplacesEveryEqualLineAndSelectsTheEntry) {
     EXPECT_EQ(ws.dialogs.errors(), QStringList{QStringLiteral("Nie wskazano pojazdu!")});
 }
 
+TEST_F(CarsFixture, EditOfAVehicleGoneFromTheFileSaysSoAndReloads) {
+    const QString gone =
+        QStringLiteral("Nie znaleziono pojazdu w pliku (mógł zostać usunięty lub zmieniony na "
+                       "innym stanowisku). Lista zostanie odświeżona.");
+    ws.write_data(QStringLiteral("pojazdy.txt"),
+                  QStringLiteral("A1\tX\t\t\t1\t\t\t\t\nB2\tY\t\t\t2\t\t\t\t\n"));
+    cars.activate();
+    // Changed by another station after the list was read: no editor opens.
+    ws.write_data(QStringLiteral("pojazdy.txt"),
+                  QStringLiteral("A1\tXavier\t\t\t1\t\t\t\t\nB2\tY\t\t\t2\t\t\t\t\n"));
+    cars.select_row(0);
+    cars.edit_clicked();
+    EXPECT_EQ(ws.dialogs.texts(BoxKind::Modal).size(), 0);
+    EXPECT_EQ(ws.dialogs.errors(), QStringList{gone});
+    EXPECT_EQ(row_text(0, 1), QStringLiteral("Xavier"));
+
+    // Deleted while the editor is open: nothing written, the operator told.
+    cars.select_row(1);
+    script_editor(vehicle(QStringLiteral("B2"), QStringLiteral("Nowy"), QStringLiteral("2")));
+    auto fill = std::move(ws.dialogs.modal_handlers.back());
+    ws.dialogs.modal_handlers.pop_back();
+    ws.dialogs.modal_handlers.push_back([this, next = std::move(fill)](QDialog& d) {
+        ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("A1\tXavier\t\t\t1\t\t\t\t\n"));
+        return next(d);
+    });
+    cars.edit_clicked();
+    EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy.txt")), QStringLiteral("A1\tXavier\t\t\t1\t\t\t\t\r\n"));
+    EXPECT_EQ(ws.dialogs.errors(), QStringList({gone, gone}));
+    EXPECT_EQ(cars.list().size(), 1);
+}
+
 TEST_F(CarsFixture, CardButtonsHandTheNextCardToTheirWindow) {
     ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WA1\tJan\tFirma\t\t\t\t\t\tC1\n"));
     cars.activate();
