@@ -85,9 +85,9 @@ struct LastRows {
 // The newest finished weighings, at most `limit`: the current month of
 // `today` first, then back month by month (January continues with December)
 // while fewer than `limit` rows are collected, 25 months at most. Of each month
-// file only its last (limit - rows so far) non-empty lines are considered,
-// each file is read once, and older months are not touched once the list is
-// full. `only_today` takes only lines whose initial weighing (field 8) was on
+// file only its last (limit - rows so far) non-empty lines are considered and
+// only they are read, from the file's end; older months are not touched once
+// the list is full. `only_today` takes only lines whose initial weighing (field 8) was on
 // `today`. A line that does not parse ends that month file; the load goes
 // on with the month before.
 LastRows collect_last_rows(const DataFolder& data, QDate today, int limit, bool only_today,
