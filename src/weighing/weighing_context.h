@@ -35,6 +35,9 @@ struct WeighingContext {
     // Record date-time text of this weighing ("2024-03-05, 07:04:09").
     QString weighing_time;
     double current_weight = 0;
+    // The main display's text when the weighing started: the dialog shows
+    // exactly what the operator saw, until a correction changes the mass.
+    QString display_text;
     // The mass kept by "PAM"; 0 is an empty memory.
     double memory_weight = 0;
     // A mass picked from the automatically captured ones is on the display; its

@@ -24,11 +24,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace tx {
 
 namespace {
-
 
 template <class W> W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
@@ -41,6 +41,23 @@ QLineEdit* edit(QWidget* parent, const char* name) {
     e->setMaxLength(form_field_capacity(name));
     return e;
 }
+
+// Limits what is typed, not what the program fills in: a QLineEdit maximum
+// length would also cut a stored price such as 10000.50 to "10000." when a
+// document opens, and storing would then lose its cents.
+class TypingLimit : public QValidator {
+public:
+    TypingLimit(QLineEdit* edit, int max) : QValidator(edit), max_(max) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { shown_ = int(t.size()); });
+    }
+    State validate(QString& input, int&) const override {
+        return input.size() <= std::max(max_, shown_) ? Acceptable : Invalid;
+    }
+
+private:
+    int max_;
+    int shown_ = 0;
+};
 
 QComboBox* combo(QWidget* parent, const char* name) {
     auto* c = named(new QComboBox(parent), name);
@@ -225,6 +242,8 @@ void TFwazenie::build() {
     Lempty_material_name = star(this, "Lempty_material_name");
     BBmaterial = button(this, "BBmaterial", QStringLiteral(" Wybierz"));
     Eprice_net = edit(this, "Eprice_net");
+    Eprice_net->setMaxLength(32767);
+    Eprice_net->setValidator(new TypingLimit(Eprice_net, form_field_capacity("Eprice_net")));
     CBvat = named(new QComboBox(this), "CBvat");
     Eprice_gross = edit(this, "Eprice_gross");
     Eprice_gross->setReadOnly(true);
@@ -540,20 +559,25 @@ bool TFwazenie::open_for_mode() {
     CBregistry2->setEnabled(true);
 
     // The document being continued or edited.
-    std::optional<w_record> rec;
+    gone_ = false;
+    QString line;
     int parts = 0;
     if (continues_site_record(mode)) {
         const SiteRow& s = wctx_.site_row;
-        rec = parse_w_record(find_line_by_two_fields(ctx_.data.plac, s.weight_doc, 1, 7, s.time_in));
+        line = find_line_by_two_fields(ctx_.data.plac, s.weight_doc, 1, 7, s.time_in);
         parts = count_parts(s.weight_doc, s.registry, ctx_.data.plac);
     } else if (mode == mode_edit_finished) {
         const SelWRecord& s = wctx_.sel_w_record;
         const QString month = month_file_of_time_text(ctx_.data, s.time_out);
-        rec = parse_w_record(find_line_by_two_fields(month, s.weight_doc, 1, 7, s.time_in));
+        line = find_line_by_two_fields(month, s.weight_doc, 1, 7, s.time_in);
         parts = count_parts(s.weight_doc, s.registry, month);
     }
-    if (!starts_new_document(mode) && !rec)
+    const std::optional<w_record> rec = parse_w_record(line);
+    if (!starts_new_document(mode) && !rec) {
+        ctx_.dialogs->error(line.isEmpty() ? document_gone_text() : document_damaged_text());
+        gone_ = true;
         return false;
+    }
     if (parts > 0) {
         CBregistry->setEnabled(false);
         CBregistry2->setEnabled(false);
@@ -561,7 +585,10 @@ bool TFwazenie::open_for_mode() {
             Eweight_doc->setReadOnly(true);
     }
     original_ = mode == mode_edit_finished ? rec : std::nullopt;
-    store_.set_hooks(store_hooks);
+    StoreHooks hooks = store_hooks;
+    if (!hooks.server_warning_shown)
+        hooks.server_warning_shown = [this] { return server_warning_shown && server_warning_shown(); };
+    store_.set_hooks(std::move(hooks));
     store_.begin(original_);
 
     CBvat->blockSignals(true);
@@ -575,7 +602,7 @@ bool TFwazenie::open_for_mode() {
     load_dictionary(CBcity, ctx_.data.miasto);
     load_dictionary(CBinfo, ctx_.data.info);
 
-    Ldisplay->setText(mass7(wctx_.current_weight));
+    Ldisplay->setText(wctx_.display_text.isEmpty() ? mass7(wctx_.current_weight) : wctx_.display_text);
     switch (mode) {
     case mode_initial:
     case mode_single: {
@@ -995,10 +1022,14 @@ DocumentFields TFwazenie::fields() const {
 
 void TFwazenie::ok() {
     const auto r = store_.store(fields(), table_);
-    if (r.outcome == WeighingStore::Outcome::stored)
+    if (r.outcome == WeighingStore::Outcome::stored) {
         accept();
-    else
+    } else if (r.outcome == WeighingStore::Outcome::gone) {
+        gone_ = true;
+        QDialog::reject();
+    } else {
         focus_field(r.focus);
+    }
 }
 
 void TFwazenie::reject() {

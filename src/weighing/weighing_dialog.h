@@ -43,9 +43,12 @@ public:
     // Files, stock, printing: the main window sets `print` to the weighing printer.
     StoreHooks store_hooks;
 
-    // Fills every field for wctx.weighing_mode. False when the document to
-    // continue or edit is no longer in its file (another station finished it).
+    // Fills every field for wctx.weighing_mode. False, after telling the
+    // operator, when the document to continue or edit is no longer in its
+    // file (another station finished or deleted it) or its line is damaged.
     bool open_for_mode();
+    // The last opening or OK found the document gone: the lists are stale.
+    bool document_gone() const { return gone_; }
 
     // The texts as storing takes them.
     DocumentFields fields() const;
@@ -115,6 +118,7 @@ private:
     WeighingStore store_;
     TFmaterial_multi* multi_ = nullptr;
     bool table_layout_ = false;
+    bool gone_ = false;
     std::optional<w_record> original_;
     // The controls of form_fields(), in its order.
     QList<QWidget*> bound_;

@@ -153,12 +153,23 @@ bool WeighingOperations::open_weighing(int mode, Reading op) {
     wctx_.weighing_mode = mode;
     wctx_.weighing_time = weighing_time();
     wctx_.current_weight = *mass;
+    wctx_.display_text = reading_.text();
     if (mode == mode_initial || mode == mode_single)
         load_next_doc_number(ctx_);
-    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
+    if (!run_dialog())
         return false;
     release_captured_weight();
     return true;
+}
+
+bool WeighingOperations::run_dialog() {
+    if (dialog_.open_for_mode() && ctx_.dialogs->run_modal(dialog_))
+        return true;
+    // The document was finished, deleted or damaged elsewhere: the dialog
+    // said so; the lists must stop offering it.
+    if (dialog_.document_gone())
+        reload();
+    return false;
 }
 
 void WeighingOperations::advance_counter() {
@@ -220,7 +231,7 @@ void WeighingOperations::edit_site() {
     wctx_.weighing_mode = mode_edit_site;
     QTreeWidget* list = lists_.LVsite;
     const int index = list->indexOfTopLevelItem(list->selectedItems().front());
-    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
+    if (!run_dialog())
         return;
     load_site();
     select_row(list, index, false);
@@ -262,7 +273,8 @@ void WeighingOperations::edit_finished() {
         return;
     }
     wctx_.current_weight = *out;
-    if (!dialog_.open_for_mode() || !ctx_.dialogs->run_modal(dialog_))
+    wctx_.display_text.clear();
+    if (!run_dialog())
         return;
     load_last();
     select_row(list, index, true);

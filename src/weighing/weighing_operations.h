@@ -76,6 +76,9 @@ private:
     // Display check, weighing context, the dialog; true after its OK, with a
     // captured weight released.
     bool open_weighing(int mode, Reading op);
+    // Opens the dialog for the context's mode and runs it; true after its OK.
+    // A document that is no longer in its file reloads the lists.
+    bool run_dialog();
     void advance_counter();
     // After a final or single weighing: both lists, the newest finished row, the observed materials.
     void show_finished_weighing();

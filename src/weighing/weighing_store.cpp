@@ -54,6 +54,16 @@ bool drop_line_once(const QString& path, const QString& line) {
 
 } // namespace
 
+QString document_gone_text() {
+    return QStringLiteral("Tego ważenia nie ma już w pliku danych (mogło zostać zakończone lub usunięte na "
+                          "innym stanowisku). Listy ważeń zostaną odświeżone.");
+}
+
+QString document_damaged_text() {
+    return QStringLiteral("Zapis tego ważenia w pliku danych jest uszkodzony i nie można go otworzyć. "
+                          "Listy ważeń zostaną odświeżone.");
+}
+
 RequiredFieldError check_required_fields(const AppContext& ctx, int mode, const DocumentFields& f) {
     const AppSettings& s = ctx.settings;
     const bool full = mode == mode_final || mode == mode_edit_finished;
@@ -242,6 +252,12 @@ WeighingStore::Result WeighingStore::store(const DocumentFields& f, const Materi
         return refuse(server_unreachable_text());
     if (written_)
         return update_catalogue(f);
+    // Finished or deleted at another station while this dialog was open:
+    // finishing it again would store it twice and book its stock twice.
+    if (!document_present(f)) {
+        ctx_.dialogs->error(document_gone_text());
+        return {Outcome::gone, DocField::none};
+    }
     switch (wctx_.weighing_mode) {
     case mode_initial:
         return store_initial(f);
@@ -257,6 +273,25 @@ WeighingStore::Result WeighingStore::store(const DocumentFields& f, const Materi
         return store_edit_finished(f);
     default:
         return {Outcome::refused, DocField::none};
+    }
+}
+
+bool WeighingStore::document_present(const DocumentFields& f) const {
+    const SiteRow& site = wctx_.site_row;
+    switch (wctx_.weighing_mode) {
+    case mode_final:
+        return !find_line_by_two_fields(ctx_.data.plac, site.weight_doc, 1, 7, site.time_in).isEmpty();
+    case mode_edit_site:
+    case mode_intermediate:
+        return !find_line_by_two_fields(ctx_.data.plac, site.weight_doc, 1, 7, f.time_in).isEmpty();
+    case mode_edit_finished: {
+        const SelWRecord& sel = wctx_.sel_w_record;
+        return !find_line_by_two_fields(month_file_of_time_text(ctx_.data, sel.time_out), sel.weight_doc, 1,
+                                        7, sel.time_in)
+                    .isEmpty();
+    }
+    default:
+        return true;
     }
 }
 

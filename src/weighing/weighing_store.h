@@ -37,6 +37,11 @@ struct DocumentFields {
     bool table_layout = false; // the material split replaces the single material
 };
 
+// The messages for a document to continue or edit that is no longer in its
+// file (finished or deleted at another station) or whose line is damaged.
+QString document_gone_text();
+QString document_damaged_text();
+
 // The field a refusal puts the focus into.
 enum class DocField { none, registry, material_code, material_name, client_code, client_name, weight_dirty };
 
@@ -98,6 +103,7 @@ public:
         stored,           // everything done: close the dialog with OK
         refused,          // nothing written; the dialog stays open
         catalogue_failed, // the weighing is stored, the vehicle catalogue is not
+        gone,             // the document is no longer in its file: nothing written, close
     };
     struct Result {
         Outcome outcome = Outcome::refused;
@@ -117,6 +123,8 @@ public:
 
 private:
     Result refuse(const QString& text, DocField focus = DocField::none);
+    // The line this mode continues or rewrites is still in its file.
+    bool document_present(const DocumentFields& f) const;
     Result store_initial(const DocumentFields& f);
     Result store_final(const DocumentFields& f, const MaterialTable& table);
     Result store_edit_site(const DocumentFields& f);

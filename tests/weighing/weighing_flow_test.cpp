@@ -418,3 +418,71 @@ TEST_F(Flow, DeletingAWeighingAlreadyDeletedElsewhereGivesNoStockBack) {
     EXPECT_EQ(LVlast.topLevelItemCount(), 0);
     EXPECT_TRUE(ws.dialogs.errors().isEmpty());
 }
+
+TEST_F(Flow, DocumentGoneOrDamagedElsewhereIsExplainedAndTheListsReloaded) {
+    const QString gone = "Tego ważenia nie ma już w pliku danych (mogło zostać zakończone lub usunięte na "
+                         "innym stanowisku). Listy ważeń zostaną odświeżone.";
+    const QString damaged = "Zapis tego ważenia w pliku danych jest uszkodzony i nie można go otworzyć. "
+                            "Listy ważeń zostaną odświeżone.";
+    weigh(&WeighingOperations::weigh_initial, "4000", vehicle);
+    ASSERT_EQ(LVsite.topLevelItemCount(), 1);
+    const QString site_line = lines("plac.txt").value(0);
+
+    // damaged in the file while listed: the edit does not open
+    QStringList fields = site_line.split(u'\t');
+    fields[9] = "4OOO";
+    ws.write_data("plac.txt", fields.join(u'\t') + "\n");
+    LVsite.topLevelItem(0)->setSelected(true);
+    ops->edit_site();
+    EXPECT_EQ(ws.dialogs.last_text(), damaged);
+    EXPECT_FALSE(dialog->isVisible());
+
+    // finished at another station while this list still shows it
+    ws.write_data("plac.txt", site_line + "\n");
+    ops->reload();
+    ASSERT_EQ(LVsite.topLevelItemCount(), 1);
+    ws.write_data("plac.txt", "");
+    ws.clock.advance_secs(600);
+    reading.set_text("12000");
+    ops->weigh_final();
+    EXPECT_EQ(ws.dialogs.last_text(), gone);
+    EXPECT_EQ(LVsite.topLevelItemCount(), 0); // reloaded
+
+    // ... or while the final weighing's dialog is open: OK stores nothing twice
+    ws.write_data("plac.txt", site_line + "\n");
+    ops->reload();
+    weigh(&WeighingOperations::weigh_final, "12000", [&](TFwazenie& f) {
+        ws.write_data("plac.txt", "");
+        type(f, "Ematerial_name", "Piasek");
+    });
+    EXPECT_EQ(ws.dialogs.last_text(), gone);
+    EXPECT_TRUE(lines("202403.txt").isEmpty());
+    EXPECT_EQ(stock("Piasek"), 0);
+    EXPECT_EQ(LVsite.topLevelItemCount(), 0);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(Flow, DialogShowsTheDisplayKeepsLargePricesAndHonoursTheServerWarning) {
+    ws.ctx.settings.Ilosc_miejsc_dziesietnych = 2;
+    bool server_lost = false;
+    dialog->server_warning_shown = [&] { return server_lost; };
+    weigh(&WeighingOperations::weigh_initial, "4000.00", [](TFwazenie& f) {
+        type(f, "Eprice_net", "12345.67"); // typed it would stop at 6 characters
+        EXPECT_EQ(child<QLineEdit>(f, "Eprice_net")->text(), "12345.67");
+    });
+    EXPECT_EQ(get_field(lines("plac.txt").value(0), 15), "12345.67");
+
+    weigh(&WeighingOperations::weigh_final, "123456.78", [&](TFwazenie& f) {
+        // exactly the main display's text, not the mass re-formatted
+        EXPECT_EQ(child<QLabel>(f, "Ldisplay")->text(), "123456.78");
+        EXPECT_EQ(child<QLineEdit>(f, "Eprice_net")->text(), "12345.67");
+        server_lost = true;
+        f.ok();
+        EXPECT_EQ(ws.dialogs.last_text(),
+                  "Błąd! Brak połączenia z serwerem! Proszę spróbować ponownie za chwilę!");
+        EXPECT_TRUE(lines("202403.txt").isEmpty());
+        server_lost = false;
+    });
+    ASSERT_EQ(lines("202403.txt").size(), 1);
+    EXPECT_EQ(get_field(lines("202403.txt")[0], 15), "12345.67");
+}

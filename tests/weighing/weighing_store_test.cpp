@@ -219,11 +219,9 @@ TEST_F(StoreFixture, MaterialSplitRefusals) {
     table.set_context(8000, 0, hooks.find_material);
     table.add("1", "Piasek", QString("3000"));
     table.add("2", "Żwir", QString("4000"));
-    w_record site;
-    site.weight_doc = "dw-1/2024";
-    site.registry = "KR12345";
-    site.weight_in = 12000;
-    site.time_in = *parse_record_time("2024-03-05, 07:00:00");
+    ASSERT_EQ(store(mode_initial, doc("2024-03-05, 07:00:00", "12000")).outcome,
+              WeighingStore::Outcome::stored);
+    const w_record site = only_record("plac.txt");
     DocumentFields f = next(site, "2024-03-05, 08:00:00", 4000, "");
     f.table_layout = true;
     f.weight_dirty = "150";
@@ -246,11 +244,9 @@ TEST_F(StoreFixture, CancelledPrintStoresNothing) {
         EXPECT_TRUE(c.a4);
         return !cancel;
     };
-    w_record site;
-    site.weight_doc = "dw-1/2024";
-    site.registry = "KR12345";
-    site.weight_in = 4000;
-    site.time_in = *parse_record_time("2024-03-05, 07:00:00");
+    ASSERT_EQ(store(mode_initial, doc("2024-03-05, 07:00:00", "4000")).outcome,
+              WeighingStore::Outcome::stored);
+    w_record site = only_record("plac.txt");
     // an issue shows no window with "receipts only"
     EXPECT_EQ(store(mode_final, next(site, "2024-03-05, 08:00:00", 12000, "")).outcome,
               WeighingStore::Outcome::stored);
