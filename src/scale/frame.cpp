@@ -2,6 +2,8 @@
 
 #include "app/text_util.h"
 
+#include <algorithm>
+
 namespace tx {
 
 QString format_mass(const QString& text, int decimals, bool mass_in_mg) {
@@ -32,8 +34,12 @@ QString printable_frame(QStringView frame) {
     while (!frame.isEmpty() && (frame.back() == u'\r' || frame.back() == u'\n'))
         frame.chop(1);
     QString out;
-    out.reserve(frame.size());
+    out.reserve(std::min(frame.size(), max_logged_chars) + 4);
     for (QChar c : frame) {
+        if (out.size() >= max_logged_chars) {
+            out += u'…';
+            break;
+        }
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7F && u < 0xA0))
             out += QStringLiteral("<%1>").arg(int(u), 2, 16, QChar(u'0')).toUpper();

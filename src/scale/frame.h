@@ -29,7 +29,11 @@ inline QStringView mass_field(QStringView frame) {
 QString frame_display_text(QStringView frame, int decimals, bool mass_in_mg);
 
 // The frame as one readable log line: line ends at its end dropped, other
-// control characters shown as <hex> so a frame never splits the log.
+// control characters shown as <hex> so a frame never splits the log. A line
+// that sends noise makes frames far longer than any indicator's; such a line
+// is cut after `max_logged_chars` characters and ends in "…", which keeps the
+// traffic memo and log.txt readable and quick to draw.
+inline constexpr qsizetype max_logged_chars = 256;
 QString printable_frame(QStringView frame);
 
 // Indicator bytes are ASCII; every byte maps to one character so noise cannot

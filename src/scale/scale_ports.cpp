@@ -121,6 +121,11 @@ void ScalePorts::receive_from_scale(int scale, qint64 count) {
     if (count <= 0)
         return;
     ui::SerialPort& p = port(scale == 1 ? PortRole::Scale1 : PortRole::Scale2);
+    // An event that arrives while the port is being closed (the settings
+    // reopen the ports, the device vanished) belongs to no open line: a stale
+    // chunk must neither show a mass nor reach the remote display.
+    if (!p.is_open())
+        return;
     // The scale that is not selected is still drained: its bytes must neither
     // pile up in the port nor appear as a stale mass when it is selected again.
     const QByteArray bytes = p.read_all();
@@ -142,6 +147,7 @@ void ScalePorts::parse_frame(const QString& frame) {
 void ScalePorts::parse(const QString& frame, Source source) {
     query_.phase = 101;
     query_.last_change = query_.ticks;
+    silent_ticks_ = 0;
     const QString logged = printable_frame(frame);
     log_traffic(mark_received, logged);
     if (ctx_.settings.log)
@@ -173,10 +179,15 @@ void ScalePorts::toggle_query_timer() {
 }
 
 void ScalePorts::query_tick() {
+    ++silent_ticks_;
     if (!port(PortRole::Scale1).is_open()) {
-        // The device went away while in use (an unplugged adapter closes the
-        // port): its last mass must not stay on the display.
-        if (scale1_in_use_)
+        // No query cycle without the scale 1 port, but the reading must not
+        // outlive its source: scale 1 lost while read (an unplugged adapter
+        // closes the port) shows no signal at once; a reading no frame has
+        // refreshed for as long as the query cycle waits (scale 1 never opened,
+        // scale 2 silent) goes stale too.
+        const bool lost = scale1_in_use_ && selected_scale_ == 1;
+        if (lost || silent_ticks_ > ctx_.settings.Czas_reakcji_opoznienie + answer_timeout_ticks)
             show_no_signal();
         return;
     }

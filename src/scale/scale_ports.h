@@ -133,6 +133,8 @@ private:
     bool display_from_device_ = true;
     // Scale 1's port was opened and not closed by the program since.
     bool scale1_in_use_ = false;
+    // Timer ticks since the last frame reached the parser, whichever port is open.
+    long long silent_ticks_ = 0;
 };
 
 } // namespace tx

@@ -24,9 +24,11 @@ QtSerialPort::QtSerialPort(QString working_dir, QObject* parent)
     : SerialPort(parent), working_dir_(std::move(working_dir)) {
     connect(&port_, &QSerialPort::readyRead, this, [this] { emit received(port_.bytesAvailable()); });
     connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        // The device went away (unplugged adapter, closed pseudo-terminal): a
-        // port left open would report errors forever.
-        if (e == QSerialPort::ResourceError && port_.isOpen())
+        // The device went away (unplugged adapter, closed pseudo-terminal). A
+        // hung-up line stays readable but every read fails (a ReadError, or a
+        // ResourceError where the system says so): left open, the port would
+        // report the failure in a busy loop that takes the whole processor.
+        if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && port_.isOpen())
             port_.close();
     });
 }
@@ -63,6 +65,9 @@ bool QtSerialPort::is_open() const {
 }
 
 QByteArray QtSerialPort::read_all() {
+    // A receive event handled after the port closed has nothing left to read.
+    if (!port_.isOpen())
+        return {};
     return port_.readAll();
 }
 

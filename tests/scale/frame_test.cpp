@@ -18,11 +18,27 @@ struct MassCase {
 TEST(FormatMass, KeepsDigitsSignAndSeparatorsThenFormats) {
     set_decimal_separator(u'.');
     const MassCase cases[] = {
-        {"045670", 0, false, "45670"}, {" -4580", 0, false, "-4580"}, {"+04580", 0, false, "4580"},
-        {"0045.6", 2, false, "45.60"}, {"0045,6", 2, false, "45.60"}, {"045670", 3, true, "45.670"},
-        {"ERROR7", 0, false, "7"},     {"OL----", 0, false, "err"},   {"12.3.4", 0, false, "err"},
-        {"-", 0, false, "err"},        {"kg", 0, false, ""},          {"", 2, false, ""},
-        {"100.5", 0, false, "101"},    {"-0", 1, false, "0.0"},       {"1e5", 0, false, "15"},
+        {"045670", 0, false, "45670"},
+        {" -4580", 0, false, "-4580"},
+        {"+04580", 0, false, "4580"},
+        {"0045.6", 2, false, "45.60"},
+        {"0045,6", 2, false, "45.60"},
+        {"045670", 3, true, "45.670"},
+        {"ERROR7", 0, false, "7"},
+        {"OL----", 0, false, "err"},
+        {"12.3.4", 0, false, "err"},
+        {"-", 0, false, "err"},
+        {"kg", 0, false, ""},
+        {"", 2, false, ""},
+        {"100.5", 0, false, "101"},
+        {"-0", 1, false, "0.0"},
+        {"1e5", 0, false, "15"},
+        // Six digits and three decimals are nine significant digits: none lost.
+        {"999999", 3, false, "999999.000"},
+        // A mass that rounds to zero shows no minus sign.
+        {"-0.004", 2, false, "0.00"},
+        {"-00001", 2, true, "0.00"},
+        {"-.5", 0, false, "-1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(format_mass(QString::fromLatin1(c.text), c.decimals, c.in_mg), QString::fromLatin1(c.shown))
@@ -48,6 +64,14 @@ TEST(PrintableFrame, OneLinePerFrame) {
     EXPECT_EQ(printable_frame(u"045670kg\r\n"), "045670kg");
     EXPECT_EQ(printable_frame(QStringView(u"a\rb\x03")), "a<0D>b<03>");
     EXPECT_EQ(printable_frame(u"żwir"), "żwir");
+    // A noise line's overlong frame is cut, so one frame cannot make a line
+    // the memo struggles to draw; an indicator's frame is never cut.
+    const QString longest(max_logged_chars, u'7');
+    EXPECT_EQ(printable_frame(longest), longest);
+    const QString noise = printable_frame(QString(4 * max_logged_chars, QChar(0x01)));
+    EXPECT_LE(noise.size(), max_logged_chars + 4);
+    EXPECT_TRUE(noise.startsWith("<01><01>"));
+    EXPECT_TRUE(noise.endsWith(u'…'));
 }
 
 namespace {

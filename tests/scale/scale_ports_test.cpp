@@ -1,9 +1,9 @@
 #include "app/data_file.h"
 #include "app/text_util.h"
-#include "support/fake_serial_port.h"
 #include "scale/port_rules.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
+#include "support/fake_serial_port.h"
 #include "support/workspace.h"
 #include "weighing/auto_capture.h"
 #include "weighing/weighing_context.h"
@@ -277,10 +277,16 @@ TEST(ScalePorts, NoQueriesWithoutScaleOnePortAndTimeoutLineOnlyForScaleOne) {
     r.factory.refused = {"COM1"};
     r.ports->open_all_ports();
     r.ports->show_simulated_mass();
+    r.ticks(10 + 200);
+    EXPECT_EQ(r.reading.text(), "0");
+    r.ticks(1);
+    // No indicator can refresh the start-up reading: it goes stale as a silent
+    // indicator's does, so no weighing takes a mass nobody measured.
+    EXPECT_EQ(r.reading.text(), "- - - - -");
     r.ticks(500);
     EXPECT_EQ(r.log().size(), 1);
-    EXPECT_EQ(r.reading.text(), "0");
     EXPECT_EQ(r.ports->query_state().ticks, 0);
+    EXPECT_EQ(r.port(PortRole::Scale1).write_calls, 0);
 
     Rig q;
     q.w.ctx.settings.Numer_portu2 = 2;
@@ -292,6 +298,50 @@ TEST(ScalePorts, NoQueriesWithoutScaleOnePortAndTimeoutLineOnlyForScaleOne) {
     q.ticks(10 + 201);
     EXPECT_EQ(q.log().filter("timeout").size(), 0);
     EXPECT_EQ(q.reading.text(), "- - - - -"); // the selected scale is silent all the same
+}
+
+TEST(ScalePorts, ScaleTwoKeepsTheReadingLiveWhileScaleOneHasNoPort) {
+    for (const bool lost : {false, true}) {
+        Rig r;
+        r.w.ctx.settings.Numer_portu2 = 2;
+        if (!lost)
+            r.factory.refused = {"COM1"};
+        r.ports->open_all_ports();
+        if (lost)
+            r.port(PortRole::Scale1).close(); // scale 1's adapter unplugged
+        r.ports->select_scale(2);
+        for (int i = 1; i <= 5; ++i) {
+            r.port(PortRole::Scale2).inject("\x02" + QByteArray::number(i * 100).rightJustified(6, '0'));
+            r.ticks(100);
+            EXPECT_EQ(r.reading.text(), QString::number((i - 1) * 100)) << "lost " << lost << " frame " << i;
+        }
+        r.ticks(10 + 201);
+        EXPECT_EQ(r.reading.text(), "- - - - -") << "lost " << lost;
+    }
+}
+
+TEST(ScalePorts, BytesDeliveredAfterThePortClosedAreDropped) {
+    Rig r;
+    r.w.ctx.settings.Numer_portu_wyswietlacz = 5;
+    r.ports->open_all_ports();
+    auto& scale = r.port(PortRole::Scale1);
+    const QByteArray first = "\x02"
+                             "001000\x02";
+    scale.inject(first);
+    ASSERT_EQ(r.reading.text(), "1000");
+    const auto lines = r.log().size();
+    scale.close(); // the scale line is being closed...
+    scale.inject("\x02"
+                 "002000\x02"); // ...when a late receive event arrives
+    EXPECT_EQ(r.reading.text(), "1000");
+    EXPECT_EQ(r.log().size(), lines);
+    // The late chunk did not count as a chunk of the line either: the next
+    // one after reopening is the second, which the display does not repeat.
+    r.ports->open_device_port(PortRole::Scale1, 1, 9600);
+    scale.inject("\x02"
+                 "003000\x02");
+    EXPECT_EQ(r.reading.text(), "3000");
+    EXPECT_EQ(r.port(PortRole::Display).writes, std::vector<QByteArray>{first});
 }
 
 TEST(ScalePorts, FailedQueryIsLoggedAndQueryKindsReturnToReading) {

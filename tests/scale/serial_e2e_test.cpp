@@ -141,8 +141,13 @@ TEST(SerialEndToEnd, AnIndicatorLineThatGoesAwayLeavesNoMassOnTheDisplay) {
                                   "001500\x02"));
     ASSERT_TRUE(r.wait_for([&] { return r.shown() == "1500"; }));
     r.indicator.hang_up();
+    // A hung-up line keeps failing every read; the port must let it go rather
+    // than spin on the failures.
+    EXPECT_TRUE(r.wait_for([&] { return !r.ports->is_connected(PortRole::Scale1); }));
     r.ports->start_query_timer();
     EXPECT_TRUE(r.wait_for([&] { return r.shown() == "- - - - -"; })) << r.shown().toStdString();
+    // At once, not after a silent time-out.
+    EXPECT_TRUE(r.ports->scale_log().lines().filter("timeout").isEmpty());
 }
 
 TEST(SerialEndToEnd, APortThatCannotBeOpenedIsReportedInItsPanel) {

@@ -29,7 +29,11 @@ public:
         open_ = true;
         return true;
     }
-    void close() override { open_ = false; }
+    // A closed line loses what it had not delivered, as a real port does.
+    void close() override {
+        open_ = false;
+        pending.clear();
+    }
     bool is_open() const override { return open_; }
     QByteArray read_all() override { return std::exchange(pending, {}); }
     qint64 write(const QByteArray& bytes) override {
@@ -40,7 +44,8 @@ public:
         writes.push_back(bytes);
         return bytes.size();
     }
-    // Bytes arrive from the device.
+    // Bytes arrive from the device. The receive event is raised even on a
+    // closed port, as a late event of a line being closed may be.
     void inject(const QByteArray& bytes) {
         pending += bytes;
         emit received(pending.size());
