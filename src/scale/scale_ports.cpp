@@ -7,6 +7,8 @@
 #include "scale/scale_reading.h"
 #include "weighing/auto_capture.h"
 
+#include <utility>
+
 namespace tx {
 
 ScalePorts::ScalePorts(AppContext& ctx, ScaleReading& reading, AutoCapture& capture, QObject* parent)
@@ -69,16 +71,36 @@ bool ScalePorts::open_device_port(PortRole role, int number, int baud) {
     const int panel = panel_of(role);
     if (role == PortRole::Scale1)
         scale1_in_use_ = ok;
+    opened_[size_t(role)] = ok ? OpenedAs{number, baud} : OpenedAs{};
     if (ok) {
         if (panel >= 0)
             emit panel_text(panel, name + QStringLiteral(", ") + baud_to_text(code) + QStringLiteral("bps"));
         assembler_.clear();
         emit frame_buffers_reset();
-    } else if (panel >= 0) {
-        emit panel_text(panel, ctx_.msg(u"M_FMAIN_NO_COM_CONNECTION") + QStringLiteral(" (") + name +
-                                   QStringLiteral(", ") + QString::number(baud) + QStringLiteral("bps)"));
+    } else {
+        report_no_connection(role, number, baud);
     }
     return ok;
+}
+
+void ScalePorts::report_no_connection(PortRole role, int number, int baud) {
+    const int panel = panel_of(role);
+    if (panel >= 0)
+        emit panel_text(panel, ctx_.msg(u"M_FMAIN_NO_COM_CONNECTION") + QStringLiteral(" (") +
+                                   com_name(number) + QStringLiteral(", ") + QString::number(baud) +
+                                   QStringLiteral("bps)"));
+}
+
+void ScalePorts::notice_lost_ports() {
+    for (size_t i = 0; i < opened_.size(); ++i) {
+        OpenedAs& was = opened_[i];
+        if (was.number == 0 || ports_[i]->is_open())
+            continue;
+        // The device went away under the open port (the port closes itself
+        // then): the panel says so instead of naming a line that is gone.
+        const OpenedAs lost = std::exchange(was, OpenedAs{});
+        report_no_connection(PortRole(i), lost.number, lost.baud);
+    }
 }
 
 void ScalePorts::open_all_ports() {
@@ -106,6 +128,7 @@ void ScalePorts::open_all_ports() {
 
 void ScalePorts::close_all_ports() {
     scale1_in_use_ = false;
+    opened_.fill(OpenedAs{});
     for (auto& p : ports_)
         if (p->is_open())
             p->close();
@@ -180,6 +203,7 @@ void ScalePorts::toggle_query_timer() {
 
 void ScalePorts::query_tick() {
     ++silent_ticks_;
+    notice_lost_ports();
     if (!port(PortRole::Scale1).is_open()) {
         // No query cycle without the scale 1 port, but the reading must not
         // outlive its source: scale 1 lost while read (an unplugged adapter

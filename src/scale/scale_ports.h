@@ -115,6 +115,8 @@ private:
     void send_query(int kind);
     void show_no_signal();
     static int panel_of(PortRole role);
+    void report_no_connection(PortRole role, int number, int baud);
+    void notice_lost_ports();
 
     AppContext& ctx_;
     ScaleReading& reading_;
@@ -133,6 +135,12 @@ private:
     bool display_from_device_ = true;
     // Scale 1's port was opened and not closed by the program since.
     bool scale1_in_use_ = false;
+    // The line each role was opened on (number 0: not open by the program).
+    struct OpenedAs {
+        int number = 0;
+        int baud = 0;
+    };
+    std::array<OpenedAs, 5> opened_{};
     // Timer ticks since the last frame reached the parser, whichever port is open.
     long long silent_ticks_ = 0;
 };

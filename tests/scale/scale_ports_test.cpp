@@ -260,16 +260,28 @@ TEST(ScalePorts, StartupReadingGoesStaleWhenTheIndicatorNeverSends) {
     EXPECT_EQ(r.reading.text(), "- - - - -");
 }
 
-TEST(ScalePorts, ALostScalePortShowsNoSignal) {
+TEST(ScalePorts, ALostPortShowsNoSignalAndNoConnectionInItsPanel) {
     Rig r;
+    r.w.ctx.settings.Numer_portu_drukarki = 3;
+    r.w.ctx.settings.Numer_portu_czytnika_kart = 6;
+    r.w.ctx.settings.Predkosc_transmisji_czytnika_kart = 19200;
     r.ports->open_all_ports();
     r.port(PortRole::Scale1)
         .inject("\x02"
                 "001234\x02");
     ASSERT_EQ(r.reading.text(), "1234");
-    r.port(PortRole::Scale1).close(); // the device vanished under the open port
+    // The devices vanished under the open ports (the port closes itself then).
+    r.port(PortRole::Scale1).close();
+    r.port(PortRole::CardReader).close();
     r.ticks(1);
     EXPECT_EQ(r.reading.text(), "- - - - -");
+    EXPECT_EQ(r.panels[1], "Brak połączenia! (COM1, 9600bps)");
+    EXPECT_EQ(r.panels[11], "Brak połączenia! (COM6, 19200bps)");
+    EXPECT_EQ(r.panels[5], "COM3, 9600bps");
+    // Ports the program closes itself are not lost lines.
+    r.ports->close_all_ports();
+    r.ticks(1);
+    EXPECT_EQ(r.panels[5], "COM3, 9600bps");
 }
 
 TEST(ScalePorts, NoQueriesWithoutScaleOnePortAndTimeoutLineOnlyForScaleOne) {

@@ -146,8 +146,9 @@ TEST(SerialEndToEnd, AnIndicatorLineThatGoesAwayLeavesNoMassOnTheDisplay) {
     EXPECT_TRUE(r.wait_for([&] { return !r.ports->is_connected(PortRole::Scale1); }));
     r.ports->start_query_timer();
     EXPECT_TRUE(r.wait_for([&] { return r.shown() == "- - - - -"; })) << r.shown().toStdString();
-    // At once, not after a silent time-out.
+    // At once, not after a silent time-out, and the status bar tells why.
     EXPECT_TRUE(r.ports->scale_log().lines().filter("timeout").isEmpty());
+    EXPECT_EQ(r.panels[1], "Brak połączenia! (COM1, 9600bps)");
 }
 
 TEST(SerialEndToEnd, APortThatCannotBeOpenedIsReportedInItsPanel) {
