@@ -63,6 +63,22 @@ void BM_AssembleNoise(benchmark::State& state) {
 }
 BENCHMARK(BM_AssembleNoise);
 
+// The traffic-log line of a noise frame at the assembler's cap: its cost is
+// bounded by the logged length, not by the frame.
+void BM_PrintableNoiseFrame(benchmark::State& state) {
+    QByteArray frame(FrameAssembler::default_capacity, Qt::Uninitialized);
+    QRandomGenerator rng(11);
+    for (char& c : frame)
+        c = char(rng.bounded(3, 256));
+    const QString text = frame_text(frame);
+    for (auto _ : state) {
+        QString line = printable_frame(text);
+        benchmark::DoNotOptimize(line);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PrintableNoiseFrame);
+
 class IdlePort : public ui::SerialPort {
 public:
     bool open(const QString&, int) override { return true; }
