@@ -2,6 +2,7 @@
 
 #include "app/main_layout.h"
 #include "app/pictures.h"
+#include "app/server_warning.h"
 #include "app/startup.h"
 #include "app/status_panels.h"
 #include "catalog/client_window.h"
@@ -151,6 +152,7 @@ void TForm1::create_dialogs() {
     Fwazenie = new TFwazenie(ctx_, wctx_, this);
     printer_ = std::make_unique<WeighingPrinter>(ctx_, this);
     printer_->set_printer_port(&ports_->port(PortRole::Printer));
+    printer_->preview().on_printer_chosen = [this](const QString& name) { set_panel_text(7, name); };
     operations_ = new WeighingOperations(ctx_, wctx_, reading_, *Fwazenie,
                                          {LVsite, Lcount_lvsite, LVlast, Lcount_lvlast}, this);
 
@@ -218,7 +220,9 @@ void TForm1::connect_buttons() {
     connect(findChild<QToolButton*>("SBcopy_lvsite"), &QToolButton::clicked, this,
             &TForm1::copy_site_list_to_clipboard);
     connect(findChild<QPushButton*>("BBcars"), &QPushButton::clicked, this, [this] {
-        if (!Lerror_refreshing_lvsite->isVisible())
+        if (Lerror_refreshing_lvsite->isVisible())
+            ctx_.dialogs->error(server_unreachable_text());
+        else
             Fcars->show_catalogue();
     });
     connect(findChild<QPushButton*>("BBclient"), &QPushButton::clicked, this, [this] {

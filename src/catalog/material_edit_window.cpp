@@ -207,13 +207,17 @@ void TFmaterial_edit::on_ok() {
     const auto net = to_number(Eprice_net->text());
     if (!net)
         return fail(ctx_.msg(u"M_FNEW_MAT_PRICE_NOT_NUMERIC"), Eprice_net);
-    const auto pin = to_integer(Ecr_pin->text());
-    if (!pin)
-        return fail(QStringLiteral(u"Kod dla czytnika kart musi być liczbą."), Ecr_pin);
-    if (*pin <= 0)
-        return fail(QStringLiteral(u"Kod dla czytnika kart musi być większy od 0 (kod 0 jest zarezerwowany "
-                                   u"dla pustego pojazdu)."),
-                    Ecr_pin);
+    // Without a card reader the code field is hidden: the operator cannot see
+    // or mend it, so its stored value is kept as it is instead of being checked.
+    if (!Ecr_pin->isHidden()) {
+        const auto pin = to_integer(Ecr_pin->text());
+        if (!pin)
+            return fail(QStringLiteral(u"Kod dla czytnika kart musi być liczbą."), Ecr_pin);
+        if (*pin <= 0)
+            return fail(QStringLiteral(u"Kod dla czytnika kart musi być większy od 0 (kod 0 jest zarezerwowany "
+                                       u"dla pustego pojazdu)."),
+                        Ecr_pin);
+    }
     set_limited_text(Eprice_net, format_fixed(*net, 2), number_field_limit);
     set_limited_text(Enorm, format_fixed(*norm, dec), number_field_limit);
     set_limited_text(Estock, format_fixed(*stock, dec), number_field_limit);

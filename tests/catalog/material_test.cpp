@@ -283,6 +283,16 @@ TEST(MaterialEdit, OkChecksFieldsInOrder) {
     }
 }
 
+TEST(MaterialEdit, WithoutACardReaderTheHiddenCodeIsNotChecked) {
+    test::Workspace w;
+    w.write_data("vat.txt", vat_file);
+    TFmaterial_edit e(w.ctx);
+    e.set_card_reader_visible(false);
+    e.prepare_add("1");
+    EXPECT_TRUE(fill_and_ok({"1", "N", "1", "", "", "0"})(e));
+    EXPECT_TRUE(w.dialogs.errors().isEmpty());
+}
+
 TEST(MaterialWindow, ListShowsColumnsIconsAndSkipsUnreadableLines) {
     test::Workspace w;
     w.ctx.settings.Ilosc_miejsc_dziesietnych = 1;
