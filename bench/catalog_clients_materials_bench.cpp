@@ -17,35 +17,17 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include "support/silent_devices.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 using namespace tx;
+using tx::bench::NullClipboard;
+using tx::bench::SilentDialogs;
 
 namespace {
-
-class SilentDialogs : public ui::Dialogs {
-public:
-    void error(const QString&) override {}
-    void warning(const QString&) override {}
-    void information(const QString&) override {}
-    bool ask_yes_no(const QString&) override { return false; }
-    ui::Answer ask_yes_no_cancel(const QString&) override { return ui::Answer::Cancel; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return {}; }
-    QString save_file_name(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString choose_folder(const QString&, const QString&) override { return {}; }
-    bool printer_setup(QPrinter&) override { return false; }
-    bool run_modal(QDialog&) override { return false; }
-};
-
-class NullClipboard : public ui::Clipboard {
-public:
-    void set_text(const QString&) override {}
-    QString text() const override { return {}; }
-};
 
 const char* const words[] = {"Piasek", "Żwir",  "Cement",    "Gruz",   "Kruszywo", "Beton",
                              "Łupek",  "Glina", "Transport", "Handel", "Spółka",   "Usługi",
@@ -163,12 +145,3 @@ void BM_ChangeStock(benchmark::State& state) {
 BENCHMARK(BM_ChangeStock)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,36 +14,17 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include "support/silent_devices.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 using namespace tx;
+using tx::bench::NullClipboard;
+using tx::bench::SilentDialogs;
 
 namespace {
-
-class SilentDialogs : public ui::Dialogs {
-public:
-    void error(const QString&) override {}
-    void warning(const QString&) override {}
-    void information(const QString&) override {}
-    bool ask_yes_no(const QString&) override { return false; }
-    ui::Answer ask_yes_no_cancel(const QString&) override { return ui::Answer::Cancel; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return {}; }
-    QString save_file_name(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString choose_folder(const QString&, const QString&) override { return {}; }
-    bool printer_setup(QPrinter&) override { return false; }
-    bool run_modal(QDialog&) override { return false; }
-};
-
-class NullClipboard : public ui::Clipboard {
-public:
-    QString content;
-    void set_text(const QString& t) override { content = t; }
-    QString text() const override { return content; }
-};
 
 constexpr int vehicle_count = 50000;
 
@@ -226,13 +207,3 @@ void BM_SetVehicleTare(benchmark::State& state) {
 BENCHMARK(BM_SetVehicleTare)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -115,11 +115,3 @@ void BM_ScalePortsPipeline(benchmark::State& state) {
 BENCHMARK(BM_ScalePortsPipeline);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
