@@ -188,7 +188,8 @@ void TFwazenie::build() {
     dirty->addWidget(Eweight_dirty_prc);
     dirty->addWidget(new QLabel(QStringLiteral("%"), this));
     dirty->addWidget(Eweight_dirty);
-    dirty->addWidget(new QLabel(QStringLiteral("kg"), this));
+    Ljednost_dirty = named(new QLabel(this), "Ljednost_dirty");
+    dirty->addWidget(Ljednost_dirty);
     doc->addLayout(dirty, row++, 1);
     auto* dir = new QHBoxLayout;
     dir->addWidget(Lweight_type);
@@ -340,7 +341,14 @@ void TFwazenie::build() {
     df.setBold(true);
     Ldisplay->setFont(df);
     Ldisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    wg->addWidget(Ldisplay);
+    Ljednost = named(new QLabel(this), "Ljednost");
+    QFont uf = Ljednost->font();
+    uf.setPointSize(uf.pointSize() + 4);
+    Ljednost->setFont(uf);
+    auto* display_row = new QHBoxLayout;
+    display_row->addWidget(Ldisplay, 1);
+    display_row->addWidget(Ljednost);
+    wg->addLayout(display_row);
     BBchange_weight = button(this, "BBchange_weight", QStringLiteral("Zmień masę i czas"),
                              QStringLiteral("Modyfikuj masę i czas ważenia ręcznie"));
     BBchange_weight_memo = button(this, "BBchange_weight_memo", QStringLiteral("+PAM"),
@@ -603,6 +611,9 @@ bool TFwazenie::open_for_mode() {
     load_dictionary(CBinfo, ctx_.data.info);
 
     Ldisplay->setText(wctx_.display_text.isEmpty() ? mass7(wctx_.current_weight) : wctx_.display_text);
+    // The unit label of the main window's display (kg, g, t, lb, or Mg).
+    Ljednost->setText(ctx_.settings.Jednostka);
+    Ljednost_dirty->setText(ctx_.settings.Jednostka);
     switch (mode) {
     case mode_initial:
     case mode_single: {

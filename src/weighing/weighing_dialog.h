@@ -179,6 +179,8 @@ private:
     QComboBox* CBinfo = nullptr;
     QGroupBox* GBweight = nullptr;
     QLabel* Ldisplay = nullptr;
+    QLabel* Ljednost = nullptr;
+    QLabel* Ljednost_dirty = nullptr;
     QPushButton* BBchange_weight = nullptr;
     QPushButton* BBchange_weight_memo = nullptr;
     QPushButton* BBtare = nullptr;

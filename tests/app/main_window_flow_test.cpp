@@ -19,6 +19,7 @@ namespace {
 void weigh_with_registry(test::Workspace& w, const QString& registry) {
     w.dialogs.modal_handlers.push_back([registry](QDialog& d) {
         auto& form = static_cast<TFwazenie&>(d);
+        EXPECT_EQ(form.findChild<QLabel*>("Ljednost")->text(), "kg");
         if (!registry.isEmpty())
             form.set_registry(registry);
         form.ok();
