@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include "support/silent_devices.h"
@@ -92,6 +93,21 @@ void BM_OpenCatalogueCold(benchmark::State& state) {
     state.counters["rows"] = double(window().list().size());
 }
 BENCHMARK(BM_OpenCatalogueCold)->Unit(benchmark::kMillisecond);
+
+// The same with a Polish default locale, as on the office PC: the
+// registrations are collated by the locale rather than by code units.
+void BM_OpenCatalogueColdPolish(benchmark::State& state) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    for (auto _ : state) {
+        forget_vehicle_files();
+        window().activate();
+    }
+    QLocale::setDefault(saved);
+    forget_vehicle_files();
+    state.counters["rows"] = double(window().list().size());
+}
+BENCHMARK(BM_OpenCatalogueColdPolish)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCatalogueWarm(benchmark::State& state) {
     window().activate();

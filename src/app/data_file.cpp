@@ -10,11 +10,62 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace tx {
 
+namespace {
+
+// Code page 1250 is one byte per character without state, so the codec's
+// answer for each of the 256 bytes, asked once, decodes any text the same way
+// the codec would, without setting up a converter for every file read (a
+// converter costs more than decoding a catalogue of ten thousand lines).
+struct Cp1250Table {
+    char16_t to_utf16[256] = {};
+    // False when the codec does not give exactly one UTF-16 unit per byte, or
+    // some byte other than LF and CR decodes to them: the codec is then used
+    // as it is.
+    bool usable = false;
+};
+
+const Cp1250Table& cp1250_table() {
+    static const Cp1250Table table = [] {
+        Cp1250Table t;
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        QStringDecoder dec("windows-1250");
+        const QString text = dec(all);
+        if (!dec.isValid() || dec.hasError() || text.size() != 256)
+            return t;
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = text[b].unicode();
+            if ((c == u'\n' || c == u'\r') && b != '\n' && b != '\r')
+                return t;
+            t.to_utf16[b] = c;
+        }
+        t.usable = t.to_utf16[int('\n')] == u'\n' && t.to_utf16[int('\r')] == u'\r';
+        return t;
+    }();
+    return table;
+}
+
+QString decode_with_table(const Cp1250Table& t, const char* bytes, qsizetype size) {
+    QString out(size, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    for (qsizetype i = 0; i < size; ++i)
+        d[i] = t.to_utf16[s[i]];
+    return out;
+}
+
+} // namespace
+
 QString decode_1250(const QByteArray& bytes) {
+    const Cp1250Table& t = cp1250_table();
+    if (t.usable)
+        return decode_with_table(t, bytes.constData(), bytes.size());
     QStringDecoder dec("windows-1250");
     return dec(bytes);
 }
@@ -28,8 +79,31 @@ std::optional<QStringList> read_lines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QString text = decode_1250(f.readAll());
+    const QByteArray bytes = f.readAll();
     QStringList lines;
+    const Cp1250Table& t = cp1250_table();
+    if (t.usable) {
+        // Split the bytes and decode each line straight into its own string:
+        // LF and CR are single bytes that no other byte decodes to, so the
+        // lines are those of the decoded text.
+        const char* d = bytes.constData();
+        const qsizetype size = bytes.size();
+        lines.reserve(size / 64 + 1);
+        qsizetype start = 0;
+        while (start < size) {
+            const char* nl = static_cast<const char*>(std::memchr(d + start, '\n', size_t(size - start)));
+            const qsizetype end = nl ? nl - d : size;
+            qsizetype stop = end;
+            if (stop > start && d[stop - 1] == '\r')
+                --stop;
+            lines.append(decode_with_table(t, d + start, stop - start));
+            if (!nl)
+                break;
+            start = end + 1;
+        }
+        return lines;
+    }
+    const QString text = decode_1250(bytes);
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype nl = text.indexOf(u'\n', start);

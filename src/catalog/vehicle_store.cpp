@@ -5,8 +5,10 @@
 #include "app/text_util.h"
 
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -14,6 +16,7 @@
 #include <array>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace tx {
@@ -86,6 +89,167 @@ FileStamp stamp_of(const QString& path) {
 
 } // namespace
 
+namespace {
+
+// Numbers the distinct texts of a column (first appearance first) for the
+// indices over tens of thousands of lines. Open addressing over views with a
+// plain FNV-1a hash: a QHash keyed by QStringView spends most of a cold load
+// in its seeded hash.
+class TextIds {
+public:
+    explicit TextIds(qsizetype expected) {
+        size_t cap = 16;
+        while (cap < size_t(expected) * 2)
+            cap *= 2;
+        slots_.assign(cap, -1);
+        keys_.reserve(size_t(expected));
+        hashes_.reserve(size_t(expected));
+    }
+    // The number of `text`, given to it now when it is new.
+    int insert(QStringView text) {
+        const size_t h = hash(text);
+        size_t i = h & (slots_.size() - 1);
+        while (slots_[i] >= 0) {
+            const int id = slots_[i];
+            if (hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
+                return id;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        const int id = int(keys_.size());
+        slots_[i] = id;
+        keys_.push_back(text);
+        hashes_.push_back(h);
+        if (keys_.size() * 2 > slots_.size())
+            grow();
+        return id;
+    }
+    // The number of `text`; -1 when it never appeared.
+    int find(QStringView text) const {
+        const size_t h = hash(text);
+        size_t i = h & (slots_.size() - 1);
+        while (slots_[i] >= 0) {
+            const int id = slots_[i];
+            if (hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
+                return id;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        return -1;
+    }
+    int size() const { return int(keys_.size()); }
+    QStringView text(int id) const { return keys_[size_t(id)]; }
+
+private:
+    static size_t hash(QStringView text) {
+        quint64 h = 14695981039346656037ull;
+        for (QChar c : text) {
+            h ^= c.unicode();
+            h *= 1099511628211ull;
+        }
+        return size_t(h ^ (h >> 29));
+    }
+    void grow() {
+        std::vector<int> bigger(slots_.size() * 2, -1);
+        for (size_t id = 0; id < keys_.size(); ++id) {
+            size_t i = hashes_[id] & (bigger.size() - 1);
+            while (bigger[i] >= 0)
+                i = (i + 1) & (bigger.size() - 1);
+            bigger[i] = int(id);
+        }
+        slots_ = std::move(bigger);
+    }
+
+    std::vector<int> slots_;
+    std::vector<QStringView> keys_;
+    std::vector<size_t> hashes_;
+};
+
+// The distinct registrations' numbers in the collator's order, each with the
+// rank of its group of texts the collator finds equal (a text and the same
+// text with an ignorable character, say, share a rank).
+std::vector<int> collation_ranks(const TextIds& texts) {
+    const int count = texts.size();
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> rank(static_cast<size_t>(count));
+    QCollator collator;
+    auto assign_ranks = [&](auto equal) {
+        int r = 0;
+        for (int k = 0; k < count; ++k) {
+            if (k > 0 && !equal(order[size_t(k - 1)], order[size_t(k)]))
+                ++r;
+            rank[size_t(order[size_t(k)])] = r;
+        }
+    };
+    if (collator.locale().language() == QLocale::C) {
+        // The C locale collates by code units; comparing the views directly
+        // gives that order without a collator call per comparison.
+        const Qt::CaseSensitivity cs = collator.caseSensitivity();
+        auto cmp = [&](int a, int b) { return texts.text(a).compare(texts.text(b), cs); };
+        if (cs == Qt::CaseSensitive) {
+            // The first eight code units, packed, decide nearly every
+            // comparison without touching the lines; a tie (a padding zero
+            // included) is settled by the whole texts.
+            struct Entry {
+                quint64 head0, head1;
+                int id;
+            };
+            std::vector<Entry> entries(static_cast<size_t>(count));
+            for (int id = 0; id < count; ++id) {
+                const QStringView t = texts.text(id);
+                quint64 h[2] = {0, 0};
+                for (qsizetype k = 0; k < 8; ++k)
+                    h[k / 4] = (h[k / 4] << 16) | (k < t.size() ? t[k].unicode() : 0u);
+                entries[size_t(id)] = {h[0], h[1], id};
+            }
+            std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+                if (a.head0 != b.head0)
+                    return a.head0 < b.head0;
+                if (a.head1 != b.head1)
+                    return a.head1 < b.head1;
+                return cmp(a.id, b.id) < 0;
+            });
+            for (int k = 0; k < count; ++k)
+                order[size_t(k)] = entries[size_t(k)].id;
+        } else {
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
+        }
+        assign_ranks([&](int a, int b) { return cmp(a, b) == 0; });
+    } else {
+        // A locale's collation: one sort key per distinct text, then the sort
+        // compares keys (a byte comparison) instead of collating each pair.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(count));
+        for (int id = 0; id < count; ++id)
+            keys.push_back(collator.sortKey(texts.text(id).toString()));
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        assign_ranks([&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) == 0; });
+    }
+    return rank;
+}
+
+// A tare field as a number: a plain run of digits is read directly (exactly
+// what the general conversion gives for it), anything else goes through it.
+std::optional<double> tare_number(QStringView field) {
+    if (!field.isEmpty() && field.size() <= 15) {
+        double v = 0;
+        bool digits = true;
+        for (QChar c : field) {
+            const char16_t u = c.unicode();
+            if (u < u'0' || u > u'9') {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (u - u'0');
+        }
+        if (digits)
+            return v;
+    }
+    return to_number(field.toString());
+}
+
+} // namespace
+
 // pojazdy.txt as read, with the derived forms the lookups need, each built
 // the first time it is asked for. The lines never change, so views into them
 // stay valid as long as the object lives.
@@ -114,34 +278,27 @@ public:
         }
         return compact_;
     }
-    // Line indices in list order: registration in the locale's order, stable.
+    // Line indices in list order: registration in the locale's order, lines
+    // the collator finds equal in file order.
     const std::vector<int>& list_order() const {
         QMutexLocker lock(&mutex_);
         if (!order_built_) {
-            // Collate each distinct registration once; the sort then compares ranks.
-            std::vector<QStringView> regs(size_t(lines.size()));
-            QHash<QStringView, int> rank;
-            rank.reserve(lines.size());
-            std::vector<QStringView> distinct;
-            for (int i = 0; i < lines.size(); ++i) {
-                regs[size_t(i)] = field_view(lines[i], 0);
-                if (!rank.contains(regs[size_t(i)])) {
-                    rank.insert(regs[size_t(i)], 0);
-                    distinct.push_back(regs[size_t(i)]);
-                }
-            }
-            QCollator collator;
-            std::sort(distinct.begin(), distinct.end(),
-                      [&](QStringView a, QStringView b) { return collator.compare(a, b) < 0; });
-            for (size_t i = 0; i < distinct.size(); ++i)
-                rank[distinct[i]] = int(i);
-            std::vector<int> ranks(regs.size());
-            for (size_t i = 0; i < regs.size(); ++i)
-                ranks[i] = rank.value(regs[i]);
-            order_.resize(regs.size());
-            std::iota(order_.begin(), order_.end(), 0);
-            std::stable_sort(order_.begin(), order_.end(),
-                             [&](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
+            // Collate each distinct registration once, then place the lines
+            // by the rank of their registration (a counting sort keeps file
+            // order within a rank).
+            const int n = int(lines.size());
+            TextIds regs(n);
+            std::vector<int> reg_of(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                reg_of[size_t(i)] = regs.insert(field_view(lines[i], 0));
+            const std::vector<int> rank = collation_ranks(regs);
+            std::vector<int> start(size_t(regs.size()) + 1, 0);
+            for (int i = 0; i < n; ++i)
+                ++start[size_t(rank[size_t(reg_of[size_t(i)])]) + 1];
+            std::partial_sum(start.begin(), start.end(), start.begin());
+            order_.resize(size_t(n));
+            for (int i = 0; i < n; ++i)
+                order_[size_t(start[size_t(rank[size_t(reg_of[size_t(i)])])]++)] = i;
             order_built_ = true;
         }
         return order_;
@@ -149,24 +306,24 @@ public:
     // First line index of a card code; -1 when none.
     int first_with_card(const QString& card) const {
         QMutexLocker lock(&mutex_);
-        if (!cards_built_) {
-            for (int i = 0; i < lines.size(); ++i) {
-                QStringView c = field_view(lines[i], 8);
-                if (!by_card_.contains(c))
-                    by_card_.insert(c, i);
-            }
-            cards_built_ = true;
+        if (!cards_) {
+            cards_.emplace(lines.size());
+            for (int i = 0; i < lines.size(); ++i)
+                if (cards_->insert(field_view(lines[i], 8)) == int(card_lines_.size()))
+                    card_lines_.push_back(i);
         }
-        return by_card_.value(QStringView(card), -1);
+        const int id = cards_->find(card);
+        return id < 0 ? -1 : card_lines_[size_t(id)];
     }
 
 private:
     mutable QMutex mutex_;
-    mutable bool upper_built_ = false, compact_built_ = false, order_built_ = false, cards_built_ = false;
+    mutable bool upper_built_ = false, compact_built_ = false, order_built_ = false;
     mutable QStringList upper_;
     mutable QStringList compact_;
     mutable std::vector<int> order_;
-    mutable QHash<QStringView, int> by_card_;
+    mutable std::optional<TextIds> cards_;
+    mutable std::vector<int> card_lines_; // first line of each card code
 };
 
 // pojazdy_tara.txt as read. Single lookups scan it; the list, which asks for
@@ -181,33 +338,38 @@ public:
         int tare_line = -1; // first line with a numeric tare
         double tare = 0;
     };
-    const Solo* solo(const QString& registry) const {
+    const Solo* solo(QStringView registry) const {
         QMutexLocker lock(&mutex_);
-        if (!solo_built_) {
-            solo_.reserve(lines.size());
+        if (!solo_ids_) {
+            solo_ids_.emplace(lines.size());
             for (int i = 0; i < lines.size(); ++i) {
                 const QString& l = lines[i];
-                if (!field_view(l, 1).isEmpty())
+                // fields 0 and 1 in one pass: the registration, then an empty trailer
+                const qsizetype tab = l.indexOf(u'\t');
+                const QStringView reg = tab < 0 ? QStringView(l) : QStringView(l).left(tab);
+                if (tab >= 0 && tab + 1 < l.size() && l[tab + 1] != u'\t')
                     continue;
-                Solo& e = solo_[field_view(l, 0)];
+                const int id = solo_ids_->insert(reg);
+                if (id == int(solo_.size()))
+                    solo_.emplace_back();
+                Solo& e = solo_[size_t(id)];
                 if (e.time_line < 0)
                     e.time_line = i;
                 if (e.tare_line < 0)
-                    if (auto v = to_number(field_view(l, 2).toString())) {
+                    if (auto v = tare_number(field_view(l, 2))) {
                         e.tare_line = i;
                         e.tare = *v;
                     }
             }
-            solo_built_ = true;
         }
-        auto it = solo_.constFind(QStringView(registry));
-        return it == solo_.cend() ? nullptr : &*it;
+        const int id = solo_ids_->find(registry);
+        return id < 0 ? nullptr : &solo_[size_t(id)];
     }
 
 private:
     mutable QMutex mutex_;
-    mutable bool solo_built_ = false;
-    mutable QHash<QStringView, Solo> solo_;
+    mutable std::optional<TextIds> solo_ids_;
+    mutable std::vector<Solo> solo_;
 };
 
 namespace {
@@ -392,7 +554,7 @@ QString VehicleList::text(int row, int column) const {
         return {};
     if (file_field[column] >= 0)
         return field_view(l, file_field[column]).toString();
-    const TareFile::Solo* e = tares_ ? tares_->solo(field_view(l, 0).toString()) : nullptr;
+    const TareFile::Solo* e = tares_ ? tares_->solo(field_view(l, 0)) : nullptr;
     if (column == tare_column)
         return format_fixed(e && e->tare_line >= 0 ? e->tare : 0, decimals_, 7);
     return e ? field_view(tares_->lines[e->time_line], 3).toString() : QString();

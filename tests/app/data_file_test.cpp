@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -24,6 +25,34 @@ TEST(DataFile, LinesAreCp1250WithCrLfAndReadingToleratesLfAndNoFinalEnd) {
     raw.close();
     EXPECT_EQ(read_lines_or_empty(raw.fileName()), (QStringList{"one", "two", "three"}));
     EXPECT_FALSE(read_lines(file_in(w, "missing.txt")).has_value());
+}
+
+// Decoding is table-driven; the table must give exactly what the codec gives
+// for every byte, whole texts and lines read from a file alike.
+TEST(DataFile, DecodingMatchesTheWindows1250CodecForEveryByte) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, char(b));
+        EXPECT_EQ(decode_1250(one), QStringDecoder("windows-1250")(one)) << b;
+        all += one;
+    }
+    EXPECT_EQ(decode_1250(all), QStringDecoder("windows-1250")(all));
+    EXPECT_EQ(decode_1250(QByteArray()), QString());
+
+    test::Workspace w;
+    QFile raw(file_in(w, "all.txt"));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    const QByteArray text = all + "\r\n\r\nlast\rline\r" + all.right(128);
+    raw.write(text);
+    raw.close();
+    const QString decoded = QStringDecoder("windows-1250")(text);
+    QStringList expected;
+    for (QString l : decoded.split(u'\n')) {
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+        expected.append(l);
+    }
+    EXPECT_EQ(read_lines_or_empty(raw.fileName()), expected);
 }
 
 TEST(DataFile, FindCountAndAppendIfAbsent) {

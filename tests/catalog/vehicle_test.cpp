@@ -2,18 +2,24 @@
 // and the edit dialog.
 
 #include "app/data_file.h"
+#include "app/text_util.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"
 #include "support/disk_full.h"
 #include "support/workspace.h"
 
+#include <QCollator>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 using namespace tx;
 using tx::test::BoxKind;
@@ -296,6 +302,59 @@ TEST_F(CarsFixture, ListShowsRowsSortedWithTheTareOfTheVehicleAlone) {
                        "WA1\tJan\t\t\t\t\t\t\t0.00\t\t\r\n"
                        "WB10\tOla\t\t\t\t\t\t\t0.00\t\t\r\n"
                        "WB2\tEwa\tK1\tSKR\tFirma\tAdres\tNIP\tREG\t8000.00\t2024-02-01, 10:00:00\tC9\r\n"));
+}
+
+// The list order is computed once per file from precomputed collation data;
+// it must be the stable sort of the lines by the collator in every locale, and
+// the tare columns must agree with the single lookups.
+TEST(VehicleList, OrderMatchesAStableCollatorSortAndTaresMatchTheLookups) {
+    Workspace ws;
+    const QStringList regs{"WB2",          "wa1",          "WA1",        "Ł10", "LZ1",  "ŁA",
+                           "ĄB",           "AB",           "Ab",         "ab",  "WA 1", "WA12",
+                           "WA1234567890", "WA1234567891", "WA12345678", "",    "12",   "1",
+                           "WA1\u0001",    "WA1",          "żuk",        "Zuk", "WA1",  "SOLO"};
+    QStringList lines;
+    for (int i = 0; i < regs.size(); ++i)
+        lines.append(regs[i] == u"SOLO" ? regs[i] : regs[i] + QStringLiteral("\tD%1\tFirma").arg(i));
+    ws.write_data(QStringLiteral("pojazdy.txt"), lines.join(u'\n') + u'\n');
+    ws.write_data(QStringLiteral("pojazdy_tara.txt"), QStringLiteral("WA1\tPR\t999\t2024-01-01, 10:00:00\n"
+                                                                     "WA1\t\tabc\t2024-01-02, 10:00:00\n"
+                                                                     "WA1\t\t0080\t2024-01-03, 10:00:00\n"
+                                                                     "WB2\t\t 80\t2024-01-04, 10:00:00\n"
+                                                                     "WB2\t\t1,5\t2024-01-05, 10:00:00\n"
+                                                                     "AB\t\t123456789012345678\t\n"
+                                                                     "Ab\t\t-5\n"
+                                                                     "ab\t\t1e3\t2024-01-06, 10:00:00\n"
+                                                                     "Ł10\t\t12.5\t2024-01-07, 10:00:00\n"
+                                                                     "SOLO\n"
+                                                                     "12\t\t\t2024-01-08, 10:00:00\n"
+                                                                     "12\t\t7\t2024-01-09, 10:00:00\n"));
+    const QString vehicles = ws.ctx.data.pojazdy, tares = ws.ctx.data.pojazdy_tara;
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Polish, QLocale::Poland),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        forget_vehicle_files();
+        const QCollator collator;
+        std::vector<int> expected(size_t(lines.size()));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return collator.compare(field_view(lines[a], 0), field_view(lines[b], 0)) < 0;
+        });
+        auto list = VehicleList::load(vehicles, tares, QString(), 1);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->size(), lines.size());
+        for (int r = 0; r < list->size(); ++r) {
+            EXPECT_EQ(list->line(r), lines[expected[size_t(r)]]) << r;
+            const QString reg = get_field(list->line(r), 0);
+            EXPECT_EQ(list->text(r, VehicleList::tare_column), format_fixed(find_tare(tares, reg, {}), 1, 7))
+                << r;
+            EXPECT_EQ(list->text(r, VehicleList::tare_column + 1), find_tare_time(tares, reg, {})) << r;
+        }
+    }
+    QLocale::setDefault(saved);
+    forget_vehicle_files();
 }
 
 TEST_F(CarsFixture, SearchFiltersFromThreeCharactersOverWholeLines) {
