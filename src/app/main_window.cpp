@@ -12,19 +12,20 @@
 #include "catalog/operator_rights.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_window.h"
-#include "print/table_listing.h"
 #include "print/print_preview.h"
+#include "print/table_listing.h"
 #include "print/weighing_printing.h"
-#include "weighing/weighing_dialog.h"
-#include "weighing/weighing_operations.h"
-#include "weighing/weighing_store.h"
 #include "scale/port_rules.h"
 #include "scale/scale_ports.h"
 #include "scale/traffic_log_panel.h"
 #include "scale/weight_display_panel.h"
+#include "ui/named_widgets.h"
 #include "weighing/auto_capture.h"
 #include "weighing/doc_number.h"
+#include "weighing/weighing_dialog.h"
 #include "weighing/weighing_lists.h"
+#include "weighing/weighing_operations.h"
+#include "weighing/weighing_store.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,25 +45,9 @@ namespace tx {
 
 namespace {
 
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = named(new QPushButton(caption, parent), name);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-QToolButton* tool(QWidget* parent, const char* name, const QString& text, const QString& hint) {
-    auto* b = named(new QToolButton(parent), name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    return b;
-}
+using ui::named;
+using ui::named_button;
+using ui::named_tool;
 
 QTreeWidget* list_view(QWidget* parent, const char* name) {
     auto* lv = named(new QTreeWidget(parent), name);
@@ -136,7 +121,8 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
 
 // What the window reads when it is created: the settings file and the lists.
 void TForm1::load_state() {
-    read_settings(ctx_.settings, ctx_.data.konfig, ctx_.printers ? ctx_.printers->installed() : QStringList());
+    read_settings(ctx_.settings, ctx_.data.konfig,
+                  ctx_.printers ? ctx_.printers->installed() : QStringList());
     load_next_doc_number(ctx_);
     load_site_list(ctx_, LVsite, Lcount_lvsite);
     load_last_list(ctx_, LVlast, Lcount_lvlast);
@@ -171,11 +157,15 @@ void TForm1::create_dialogs() {
     operations_->server_warning_shown = server_warning;
     Fclient->server_unreachable = server_warning;
     Fmaterial->server_unreachable = server_warning;
-    Fwazenie->store_hooks.print = [this](const w_record& rec, const QList<w_record>& parts, PrintChoice choice) {
+    Fwazenie->store_hooks.print = [this](const w_record& rec, const QList<w_record>& parts,
+                                         PrintChoice choice) {
         return printer_->show_windows(rec, parts, choice.a4, choice.ticket) != PrintResult::Cancelled;
     };
-    operations_->reload_observed = [this] { load_observed_materials(ctx_, LVmaterial_obs, Lcount_lvmaterial_obs); };
-    connect(operations_, &WeighingOperations::scale_query_requested, ports_, &ScalePorts::set_next_query_kind);
+    operations_->reload_observed = [this] {
+        load_observed_materials(ctx_, LVmaterial_obs, Lcount_lvmaterial_obs);
+    };
+    connect(operations_, &WeighingOperations::scale_query_requested, ports_,
+            &ScalePorts::set_next_query_kind);
 }
 
 void TForm1::connect_weighing_buttons() {
@@ -205,7 +195,9 @@ void TForm1::print_site_list() {
     print_site_table(ctx_, windowTitle(), column_captions(LVsite), row_texts(LVsite));
 }
 
-void TForm1::copy_site_list_to_clipboard() { copy_site_list(ctx_, row_texts(LVsite)); }
+void TForm1::copy_site_list_to_clipboard() {
+    copy_site_list(ctx_, row_texts(LVsite));
+}
 
 void TForm1::connect_buttons() {
     connect_weighing_buttons();
@@ -318,40 +310,41 @@ QWidget* TForm1::build_buttons() {
     auto* box = named(new QWidget(this), "Pbuttons");
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
-    BBweight1 = button(box, "BBweight1", QStringLiteral("Ważenie początkowe"));
-    BBweight2 = button(box, "BBweight2", QStringLiteral("Ważenie końcowe"));
+    BBweight1 = named_button(box, "BBweight1", QStringLiteral("Ważenie początkowe"));
+    BBweight2 = named_button(box, "BBweight2", QStringLiteral("Ważenie końcowe"));
     for (auto* b : {BBweight1, BBweight2}) {
         b->setIconSize(QSize(48, 32));
         b->setMinimumHeight(48);
         col->addWidget(b);
     }
-    col->addWidget(button(box, "BBweight_middle", QStringLiteral("    Ważenie pośrednie")));
-    col->addWidget(button(box, "BBweight_single", QStringLiteral("    Ważenie pojedyncze")));
+    col->addWidget(named_button(box, "BBweight_middle", QStringLiteral("    Ważenie pośrednie")));
+    col->addWidget(named_button(box, "BBweight_single", QStringLiteral("    Ważenie pojedyncze")));
     auto* row = new QHBoxLayout;
-    row->addWidget(button(box, "BBweight_memo", QStringLiteral("PAM"), QStringLiteral("Zapamiętaj bieżącą masę")));
-    row->addWidget(button(box, "BBweight_car_tare", QStringLiteral("Tara poj."),
-                          QStringLiteral("Przypisz tarę do pojazdu")));
+    row->addWidget(
+        named_button(box, "BBweight_memo", QStringLiteral("PAM"), QStringLiteral("Zapamiętaj bieżącą masę")));
+    row->addWidget(named_button(box, "BBweight_car_tare", QStringLiteral("Tara poj."),
+                                QStringLiteral("Przypisz tarę do pojazdu")));
     col->addLayout(row);
     auto* row2 = new QHBoxLayout;
-    row2->addWidget(button(box, "BBtare", QStringLiteral("Tara ")));
-    row2->addWidget(button(box, "BBzero", QStringLiteral("Zero")));
+    row2->addWidget(named_button(box, "BBtare", QStringLiteral("Tara ")));
+    row2->addWidget(named_button(box, "BBzero", QStringLiteral("Zero")));
     col->addLayout(row2);
     col->addSpacing(8);
-    col->addWidget(button(box, "BBedit_site", QStringLiteral("Edycja dokumentu")));
-    col->addWidget(button(box, "BBreport", QStringLiteral("Raport")));
-    col->addWidget(button(box, "BBclient", QStringLiteral("Kontrahenci")));
-    col->addWidget(button(box, "BBmaterial", QStringLiteral("Materiały")));
-    col->addWidget(button(box, "BBcars", QStringLiteral("Pojazdy")));
-    BBparams = button(box, "BBparams", QStringLiteral("Ustawienia"));
+    col->addWidget(named_button(box, "BBedit_site", QStringLiteral("Edycja dokumentu")));
+    col->addWidget(named_button(box, "BBreport", QStringLiteral("Raport")));
+    col->addWidget(named_button(box, "BBclient", QStringLiteral("Kontrahenci")));
+    col->addWidget(named_button(box, "BBmaterial", QStringLiteral("Materiały")));
+    col->addWidget(named_button(box, "BBcars", QStringLiteral("Pojazdy")));
+    BBparams = named_button(box, "BBparams", QStringLiteral("Ustawienia"));
     col->addWidget(BBparams);
     col->addSpacing(8);
-    Bmax_wheel_weight = button(box, "Bmax_wheel_weight", QString());
+    Bmax_wheel_weight = named_button(box, "Bmax_wheel_weight", QString());
     col->addWidget(Bmax_wheel_weight);
     // Confirms an axle by hand; it gets its action with the axle weighing.
-    BBnext_axle = button(box, "BBnext_axle", QStringLiteral("  Zatwierdź oś"));
+    BBnext_axle = named_button(box, "BBnext_axle", QStringLiteral("  Zatwierdź oś"));
     BBnext_axle->setVisible(false);
     col->addWidget(BBnext_axle);
-    SBmin = tool(box, "SBmin", QStringLiteral("_"), QString());
+    SBmin = named_tool(box, "SBmin", QStringLiteral("_"), QString());
     col->addWidget(SBmin);
     col->addStretch();
     return box;
@@ -364,13 +357,17 @@ QWidget* TForm1::build_lists() {
     auto* site_col = new QVBoxLayout(site);
     site_col->setContentsMargins(0, 0, 0, 0);
     Lcount_lvsite = named(new QLabel(QStringLiteral("(0)"), site), "Lcount_lvsite");
-    auto* site_title = title_row(site, named(new QLabel(QStringLiteral("Samochody na placu:"), site), "Lsite"),
-                                 Lcount_lvsite);
-    SBdel_site = tool(site, "SBdel_site", QStringLiteral("Usuń"), QStringLiteral("Usuń ważenie początkowe"));
+    auto* site_title = title_row(
+        site, named(new QLabel(QStringLiteral("Samochody na placu:"), site), "Lsite"), Lcount_lvsite);
+    SBdel_site =
+        named_tool(site, "SBdel_site", QStringLiteral("Usuń"), QStringLiteral("Usuń ważenie początkowe"));
     site_title->addWidget(SBdel_site);
-    site_title->addWidget(tool(site, "SBcopy_lvsite", QStringLiteral("Kopiuj"), QStringLiteral("Kopiuj do schowka")));
-    site_title->addWidget(tool(site, "SBprint_lvbaza", QStringLiteral("Drukuj"), QStringLiteral("Drukuj tabelę")));
-    site_title->addWidget(tool(site, "SBrefresh", QStringLiteral("Odśwież"), QStringLiteral("Odśwież tabele ważeń")));
+    site_title->addWidget(
+        named_tool(site, "SBcopy_lvsite", QStringLiteral("Kopiuj"), QStringLiteral("Kopiuj do schowka")));
+    site_title->addWidget(
+        named_tool(site, "SBprint_lvbaza", QStringLiteral("Drukuj"), QStringLiteral("Drukuj tabelę")));
+    site_title->addWidget(
+        named_tool(site, "SBrefresh", QStringLiteral("Odśwież"), QStringLiteral("Odśwież tabele ważeń")));
     site_col->addLayout(site_title);
     LVsite = list_view(site, "LVsite");
     setup_site_list_columns(LVsite);
@@ -380,10 +377,12 @@ QWidget* TForm1::build_lists() {
     auto* last_col = new QVBoxLayout(last);
     last_col->setContentsMargins(0, 0, 0, 0);
     Lcount_lvlast = named(new QLabel(QStringLiteral("(0)"), last), "Lcount_lvlast");
-    auto* last_title = title_row(last, named(new QLabel(QStringLiteral("Ważenia zakończone:"), last), "Llast"),
-                                 Lcount_lvlast);
-    SBedit_last = tool(last, "SBedit_last", QStringLiteral("Edytuj"), QStringLiteral("Edytuj ważenie zakończone"));
-    SBdel_last = tool(last, "SBdel_last", QStringLiteral("Usuń"), QStringLiteral("Usuń ważenie zakończone"));
+    auto* last_title = title_row(
+        last, named(new QLabel(QStringLiteral("Ważenia zakończone:"), last), "Llast"), Lcount_lvlast);
+    SBedit_last = named_tool(last, "SBedit_last", QStringLiteral("Edytuj"),
+                             QStringLiteral("Edytuj ważenie zakończone"));
+    SBdel_last =
+        named_tool(last, "SBdel_last", QStringLiteral("Usuń"), QStringLiteral("Usuń ważenie zakończone"));
     last_title->addWidget(SBedit_last);
     last_title->addWidget(SBdel_last);
     last_col->addLayout(last_title);
@@ -398,9 +397,9 @@ QWidget* TForm1::build_observed_panel() {
     auto* col = new QVBoxLayout(Pa_obsmat);
     col->setContentsMargins(0, 0, 0, 0);
     Lcount_lvmaterial_obs = named(new QLabel(QStringLiteral("(0)"), Pa_obsmat), "Lcount_lvmaterial_obs");
-    col->addLayout(title_row(Pa_obsmat,
-                             named(new QLabel(QStringLiteral("Materiały obserwowane:"), Pa_obsmat), "Lmaterial_obs"),
-                             Lcount_lvmaterial_obs));
+    col->addLayout(title_row(
+        Pa_obsmat, named(new QLabel(QStringLiteral("Materiały obserwowane:"), Pa_obsmat), "Lmaterial_obs"),
+        Lcount_lvmaterial_obs));
     LVmaterial_obs = list_view(Pa_obsmat, "LVmaterial_obs");
     setup_observed_columns(LVmaterial_obs);
     col->addWidget(LVmaterial_obs);
@@ -507,8 +506,10 @@ void TForm1::lay_out_columns() {
         int count;
         int font_size;
     } lists[] = {
-        {LVsite, site_column_bases, int(std::size(site_column_bases)), ctx_.settings.Rozmiar_czcionki_tabeli_wazen_pocz},
-        {LVlast, last_column_bases, int(std::size(last_column_bases)), ctx_.settings.Rozmiar_czcionki_tabeli_wazen_zakon},
+        {LVsite, site_column_bases, int(std::size(site_column_bases)),
+         ctx_.settings.Rozmiar_czcionki_tabeli_wazen_pocz},
+        {LVlast, last_column_bases, int(std::size(last_column_bases)),
+         ctx_.settings.Rozmiar_czcionki_tabeli_wazen_zakon},
     };
     for (const auto& l : lists) {
         l.list->setUpdatesEnabled(false);

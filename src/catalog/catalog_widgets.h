@@ -1,9 +1,7 @@
 #pragma once
-// Small widget helpers of the catalogue windows, for their .cpp files only:
-// the main window includes the window headers and keeps helpers of its own.
+// The busy cursor of the catalogue windows, for their .cpp files only.
 
 #include <QApplication>
-#include <QLatin1String>
 
 namespace tx::catalog_ui {
 
@@ -15,11 +13,5 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// Gives a control its name (tests and the translation find it by that name).
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 } // namespace tx::catalog_ui

@@ -5,6 +5,7 @@
 #include "app/data_file.h"
 #include "app/text_util.h"
 #include "catalog/catalog_widgets.h"
+#include "ui/named_widgets.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -20,12 +21,9 @@
 namespace tx {
 
 using catalog_ui::BusyCursor;
-using catalog_ui::named;
+using ui::named;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 bool is_enter_in_field(const QWidget* dialog, const QKeyEvent* event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)

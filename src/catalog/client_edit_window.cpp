@@ -1,6 +1,7 @@
 #include "catalog/client_edit_window.h"
 
 #include "app/app_context.h"
+#include "ui/named_widgets.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,15 +17,9 @@ TFclient_edit::TFclient_edit(AppContext& ctx, QWidget* parent) : CatalogEditDial
     setWindowTitle(QStringLiteral("Edycja kontrahenta"));
 
     auto edit = [this](const char* name, int cap) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
+        auto* e = ui::named(new QLineEdit(this), name);
         e->setMaxLength(cap);
         return e;
-    };
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        return l;
     };
     Emem_id = edit("Emem_id", client_record::code_cap);
     Eshort_name = edit("Eshort_name", client_record::short_name_cap);
@@ -36,13 +31,13 @@ TFclient_edit::TFclient_edit(AppContext& ctx, QWidget* parent) : CatalogEditDial
     Emem_name->setMinimumWidth(420);
 
     auto* form = new QFormLayout;
-    form->addRow(label("Lclient_code", QStringLiteral("Kod:")), Emem_id);
-    form->addRow(label("Lclient_shortname", QStringLiteral(u"Skrót:")), Eshort_name);
-    form->addRow(label("Lclient_name", QStringLiteral("Nazwa kontrahenta:")), Emem_name);
-    form->addRow(label("Lclient_address", QStringLiteral("Adres:")), Eaddress);
-    form->addRow(label("Lclient_tin", QStringLiteral("NIP:")), Enip);
-    form->addRow(label("Lclient_cro", QStringLiteral("Regon:")), Eregon);
-    form->addRow(label("Lclient_tel", QStringLiteral("Telefon/fax:")), Etel);
+    form->addRow(ui::named_label(this, "Lclient_code", QStringLiteral("Kod:")), Emem_id);
+    form->addRow(ui::named_label(this, "Lclient_shortname", QStringLiteral(u"Skrót:")), Eshort_name);
+    form->addRow(ui::named_label(this, "Lclient_name", QStringLiteral("Nazwa kontrahenta:")), Emem_name);
+    form->addRow(ui::named_label(this, "Lclient_address", QStringLiteral("Adres:")), Eaddress);
+    form->addRow(ui::named_label(this, "Lclient_tin", QStringLiteral("NIP:")), Enip);
+    form->addRow(ui::named_label(this, "Lclient_cro", QStringLiteral("Regon:")), Eregon);
+    form->addRow(ui::named_label(this, "Lclient_tel", QStringLiteral("Telefon/fax:")), Etel);
 
     BBok = new QPushButton(QStringLiteral("OK"), this);
     BBok->setObjectName(QStringLiteral("BBok"));

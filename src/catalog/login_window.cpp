@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "catalog/operator_rights.h"
+#include "ui/named_widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,19 +18,9 @@ namespace tx {
 
 namespace {
 
-QToolButton* tool_button(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
-                         const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
+QToolButton* icon_tool(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& hint) {
+    auto* b = ui::named_tool(parent, name, {}, hint);
     b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    return b;
-}
-
-QPushButton* push_button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
     return b;
 }
 
@@ -42,10 +33,10 @@ TFlogin::TFlogin(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx),
 
     Ptop = new QWidget(this);
     Ptop->setObjectName(QStringLiteral("Ptop"));
-    SBadd = tool_button(Ptop, "SBadd", QStyle::SP_FileDialogNewFolder, QStringLiteral("dodaj operatora"));
-    SBdelete = tool_button(Ptop, "SBdelete", QStyle::SP_TrashIcon, QStringLiteral("usuń operatora (del)"));
-    SBchange_password = tool_button(Ptop, "SBchange_password", QStyle::SP_FileDialogDetailedView,
-                                    QStringLiteral("zmień hasło"));
+    SBadd = icon_tool(Ptop, "SBadd", QStyle::SP_FileDialogNewFolder, QStringLiteral("dodaj operatora"));
+    SBdelete = icon_tool(Ptop, "SBdelete", QStyle::SP_TrashIcon, QStringLiteral("usuń operatora (del)"));
+    SBchange_password = icon_tool(Ptop, "SBchange_password", QStyle::SP_FileDialogDetailedView,
+                                  QStringLiteral("zmień hasło"));
     auto* top = new QHBoxLayout(Ptop);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(SBadd);
@@ -62,9 +53,9 @@ TFlogin::TFlogin(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx),
     LVuser->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVuser->installEventFilter(this);
 
-    BBok = push_button(this, "BBok", QStringLiteral("OK"));
-    BBcancel = push_button(this, "BBcancel", QStringLiteral("Anuluj"));
-    BBclose = push_button(this, "BBclose", QStringLiteral("OK"));
+    BBok = ui::named_button(this, "BBok", QStringLiteral("OK"));
+    BBcancel = ui::named_button(this, "BBcancel", QStringLiteral("Anuluj"));
+    BBclose = ui::named_button(this, "BBclose", QStringLiteral("OK"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(BBok);

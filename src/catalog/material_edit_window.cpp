@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/text_util.h"
-#include "catalog/catalog_widgets.h"
+#include "ui/named_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +17,8 @@
 
 namespace tx {
 
-using catalog_ui::named;
+using ui::named;
+using ui::named_label;
 
 namespace {
 
@@ -37,9 +38,6 @@ TFmaterial_edit::TFmaterial_edit(AppContext& ctx, QWidget* parent) : CatalogEdit
     setObjectName(QStringLiteral("Fmaterial_edit"));
     setWindowTitle(QStringLiteral(u"Edycja materiału"));
 
-    auto label = [this](const char* name, const QString& text) {
-        return named(new QLabel(text, this), name);
-    };
     Emem_id = named(new QLineEdit(this), "Emem_id");
     Emem_id->setMaxLength(m_record::code_cap);
     Emem_name = named(new QLineEdit(this), "Emem_name");
@@ -74,20 +72,21 @@ TFmaterial_edit::TFmaterial_edit(AppContext& ctx, QWidget* parent) : CatalogEdit
             grid->addWidget(unit, row, 2);
         ++row;
     };
-    add(label("Lmaterial_code", QStringLiteral("Kod:")), Emem_id);
-    add(label("Lmaterial_name", QStringLiteral(u"Nazwa materiału:")), Emem_name, nullptr, 3);
-    add(label("Lprice_net", QStringLiteral("Cena netto:")), Eprice_net,
-        label("Lcurrency1", QStringLiteral(u"zł")));
-    add(label("Lvat", QStringLiteral("VAT:")), CBvat, label("Lvat_unit", QStringLiteral("%")));
-    add(label("Lprice_gross", QStringLiteral("Cena brutto:")), Eprice_gross,
-        label("Lcurrency2", QStringLiteral(u"zł")));
-    add(label("Lmin", QStringLiteral("Masa minimalna w magazynie:")), Enorm,
-        label("Lmin_unit", QStringLiteral("kg")));
+    add(named_label(this, "Lmaterial_code", QStringLiteral("Kod:")), Emem_id);
+    add(named_label(this, "Lmaterial_name", QStringLiteral(u"Nazwa materiału:")), Emem_name, nullptr, 3);
+    add(named_label(this, "Lprice_net", QStringLiteral("Cena netto:")), Eprice_net,
+        named_label(this, "Lcurrency1", QStringLiteral(u"zł")));
+    add(named_label(this, "Lvat", QStringLiteral("VAT:")), CBvat,
+        named_label(this, "Lvat_unit", QStringLiteral("%")));
+    add(named_label(this, "Lprice_gross", QStringLiteral("Cena brutto:")), Eprice_gross,
+        named_label(this, "Lcurrency2", QStringLiteral(u"zł")));
+    add(named_label(this, "Lmin", QStringLiteral("Masa minimalna w magazynie:")), Enorm,
+        named_label(this, "Lmin_unit", QStringLiteral("kg")));
     grid->addWidget(SBhelp_archive, row - 1, 3);
-    add(label("Lstock", QStringLiteral("Stan rzeczywisty magazynu (masa):")), Estock,
-        label("Lstock_unit", QStringLiteral("kg")));
+    add(named_label(this, "Lstock", QStringLiteral("Stan rzeczywisty magazynu (masa):")), Estock,
+        named_label(this, "Lstock_unit", QStringLiteral("kg")));
     grid->addWidget(CBmaterial_obs, row++, 0, 1, 2, Qt::AlignLeft);
-    add(label("Lcr_pin", QStringLiteral("Kod dla czytnika kart:")), Ecr_pin);
+    add(named_label(this, "Lcr_pin", QStringLiteral("Kod dla czytnika kart:")), Ecr_pin);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -214,9 +213,10 @@ void TFmaterial_edit::on_ok() {
         if (!pin)
             return fail(QStringLiteral(u"Kod dla czytnika kart musi być liczbą."), Ecr_pin);
         if (*pin <= 0)
-            return fail(QStringLiteral(u"Kod dla czytnika kart musi być większy od 0 (kod 0 jest zarezerwowany "
-                                       u"dla pustego pojazdu)."),
-                        Ecr_pin);
+            return fail(
+                QStringLiteral(u"Kod dla czytnika kart musi być większy od 0 (kod 0 jest zarezerwowany "
+                               u"dla pustego pojazdu)."),
+                Ecr_pin);
     }
     set_limited_text(Eprice_net, format_fixed(*net, 2), number_field_limit);
     set_limited_text(Enorm, format_fixed(*norm, dec), number_field_limit);

@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/text_util.h"
-#include "catalog/catalog_widgets.h"
+#include "ui/named_widgets.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,7 +16,7 @@
 
 namespace tx {
 
-using catalog_ui::named;
+using ui::named;
 
 TFcars_edit::TFcars_edit(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("Fcars_edit"));

@@ -5,6 +5,7 @@
 #include "catalog/catalog_widgets.h"
 #include "catalog/vehicle_edit_window.h"
 #include "print/table_listing.h"
+#include "ui/named_widgets.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@
 namespace tx {
 
 using catalog_ui::BusyCursor;
-using catalog_ui::named;
+using ui::named;
 
 namespace {
 
@@ -269,8 +270,9 @@ void TFcars::edit_clicked() {
     auto gone = [&] {
         if (vehicle_line_exists(ctx_.data.pojazdy, old_line))
             return false;
-        ctx_.dialogs->error(QStringLiteral("Nie znaleziono pojazdu w pliku (mógł zostać usunięty lub zmieniony "
-                                           "na innym stanowisku). Lista zostanie odświeżona."));
+        ctx_.dialogs->error(
+            QStringLiteral("Nie znaleziono pojazdu w pliku (mógł zostać usunięty lub zmieniony "
+                           "na innym stanowisku). Lista zostanie odświeżona."));
         load_list();
         return true;
     };

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "print/ticket.h"
+#include "ui/named_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,14 +12,6 @@
 namespace tx {
 
 namespace {
-QPushButton* make_button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
 bool port_open(const ui::SerialPort* port) {
     return port && port->is_open();
 }
@@ -39,11 +32,12 @@ TFprint_comportprinter::TFprint_comportprinter(AppContext& ctx, QStringList head
     setObjectName(QStringLiteral("Fprint_comportprinter"));
     setWindowTitle(QStringLiteral("Drukowanie kwitu wagowego"));
     setModal(true);
-    BBprint1 = make_button(this, "BBprint1", QStringLiteral(" x 1"), QStringLiteral("Zatwierdź i wydrukuj"));
-    BBprint2 =
-        make_button(this, "BBprint2", QStringLiteral(" x 2"), QStringLiteral("Zatwierdź i wydrukuj 2x"));
-    BBok = make_button(this, "BBok", QStringLiteral("Zatwierdź bez druk."), {});
-    BBback = make_button(this, "BBback", QStringLiteral(" Powrót"), {});
+    BBprint1 = ui::named_button_no_autodefault(this, "BBprint1", QStringLiteral(" x 1"),
+                                               QStringLiteral("Zatwierdź i wydrukuj"));
+    BBprint2 = ui::named_button_no_autodefault(this, "BBprint2", QStringLiteral(" x 2"),
+                                               QStringLiteral("Zatwierdź i wydrukuj 2x"));
+    BBok = ui::named_button_no_autodefault(this, "BBok", QStringLiteral("Zatwierdź bez druk."));
+    BBback = ui::named_button_no_autodefault(this, "BBback", QStringLiteral(" Powrót"));
     auto* row = new QHBoxLayout;
     for (auto* b : {BBprint1, BBprint2, BBok, BBback})
         row->addWidget(b);

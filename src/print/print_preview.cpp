@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "print/draw_sink.h"
+#include "ui/named_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,17 +26,8 @@ constexpr int zoom_out_limit = 500;
 // The preview is a picture of screen resolution, 96 dots per inch.
 constexpr int screen_dots_per_meter = 3780;
 
-QPushButton* make_button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QToolButton* make_toggle(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = ui::named(new QToolButton(parent), name);
     b->setText(caption.isEmpty() ? QStringLiteral("2 na 1") : caption);
     b->setToolTip(hint);
     b->setCheckable(true);
@@ -76,14 +68,16 @@ TFprint_preview::TFprint_preview(AppContext& ctx, QWidget* parent) : QDialog(par
     // Its state comes from the settings only.
     SBprint_wheels->setEnabled(false);
     SBprint_2in1 = make_toggle(this, "SBprint_2in1", {}, QStringLiteral("Dwa dokumenty na jednej stronie"));
-    BBzoom_in = make_button(this, "BBzoom_in", QStringLiteral("Powiększenie"), {});
-    BBzoom_out = make_button(this, "BBzoom_out", QStringLiteral("Pomniejszenie"), {});
-    BBprinter_setup =
-        make_button(this, "BBprinter_setup", QStringLiteral("Drukarka"), QStringLiteral("Wybierz drukarkę"));
-    BBprint1 = make_button(this, "BBprint1", QStringLiteral("x1"), QStringLiteral("Zatwierdź i wydrukuj"));
-    BBprint2 = make_button(this, "BBprint2", QStringLiteral("x2"), QStringLiteral("Zatwierdź i wydrukuj 2x"));
-    BBok = make_button(this, "BBok", QStringLiteral("Zatwierdź bez druk."), {});
-    BBback = make_button(this, "BBback", QStringLiteral(" Powrót"), {});
+    BBzoom_in = ui::named_button_no_autodefault(this, "BBzoom_in", QStringLiteral("Powiększenie"));
+    BBzoom_out = ui::named_button_no_autodefault(this, "BBzoom_out", QStringLiteral("Pomniejszenie"));
+    BBprinter_setup = ui::named_button_no_autodefault(this, "BBprinter_setup", QStringLiteral("Drukarka"),
+                                                      QStringLiteral("Wybierz drukarkę"));
+    BBprint1 = ui::named_button_no_autodefault(this, "BBprint1", QStringLiteral("x1"),
+                                               QStringLiteral("Zatwierdź i wydrukuj"));
+    BBprint2 = ui::named_button_no_autodefault(this, "BBprint2", QStringLiteral("x2"),
+                                               QStringLiteral("Zatwierdź i wydrukuj 2x"));
+    BBok = ui::named_button_no_autodefault(this, "BBok", QStringLiteral("Zatwierdź bez druk."));
+    BBback = ui::named_button_no_autodefault(this, "BBback", QStringLiteral(" Powrót"));
 
     auto* tools = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{SBprint_prices, SBprint_wheels, SBprint_2in1, BBzoom_in,

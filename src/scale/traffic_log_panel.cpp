@@ -1,6 +1,7 @@
 #include "scale/traffic_log_panel.h"
 
 #include "scale/scale_ports.h"
+#include "ui/named_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -14,20 +15,13 @@ namespace tx {
 
 namespace {
 QPlainTextEdit* memo(QWidget* parent, const char* name) {
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(QString::fromLatin1(name));
+    auto* m = ui::named(new QPlainTextEdit(parent), name);
     m->setReadOnly(true);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
     m->setFont(f);
     return m;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 } // namespace
 
@@ -37,9 +31,9 @@ TrafficLogPanel::TrafficLogPanel(ScalePorts& ports, QWidget* parent) : QWidget(p
     Mcr_log = memo(this, "Mcr_log");
     Ers_input = new QLineEdit(this);
     Ers_input->setObjectName(QStringLiteral("Ers_input"));
-    auto* Brs_input = button(this, "Brs_input", QStringLiteral("Symul.RS"));
-    auto* Brs_pause = button(this, "Brs_pause", QStringLiteral("pauza"));
-    auto* Binit = button(this, "Binit", QStringLiteral("start"));
+    auto* Brs_input = ui::named_button(this, "Brs_input", QStringLiteral("Symul.RS"));
+    auto* Brs_pause = ui::named_button(this, "Brs_pause", QStringLiteral("pauza"));
+    auto* Binit = ui::named_button(this, "Binit", QStringLiteral("start"));
     auto* SBsave_comport = new QToolButton(this);
     SBsave_comport->setObjectName(QStringLiteral("SBsave_comport"));
     SBsave_comport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
+#include "ui/named_widgets.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -14,13 +15,10 @@
 namespace tx {
 
 namespace {
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using ui::named;
 
 QPushButton* sim_button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = named(new QPushButton(caption, parent), name);
+    auto* b = ui::named_button(parent, name, caption);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }

@@ -3,6 +3,7 @@
 
 #include "app/app_context.h"
 #include "catalog/material_store.h"
+#include "ui/named_widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,18 +18,6 @@ namespace tx {
 namespace {
 const QString not_a_number = QStringLiteral("Podano nieprawidłową wartość");
 const QString none_selected = QStringLiteral("Nie wybrano żadnego materiału!");
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-QLabel* label(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 } // namespace
 
 TFmaterial_multi::TFmaterial_multi(AppContext& ctx, MaterialTable& table, QWidget* parent)
@@ -46,11 +35,11 @@ TFmaterial_multi::TFmaterial_multi(AppContext& ctx, MaterialTable& table, QWidge
                                  QStringLiteral("Wart. brutto")});
     LVmaterial->setColumnWidth(1, 220);
 
-    Lsum_weight_net = label(this, "Lsum_weight_net");
-    Lsum_total_price_net = label(this, "Lsum_total_price_net");
-    Lsum_total_price_vat = label(this, "Lsum_total_price_vat");
-    Lsum_total_price_gross = label(this, "Lsum_total_price_gross");
-    Lremaining_weight = label(this, "Lremaining_weight");
+    Lsum_weight_net = ui::named_label(this, "Lsum_weight_net");
+    Lsum_total_price_net = ui::named_label(this, "Lsum_total_price_net");
+    Lsum_total_price_vat = ui::named_label(this, "Lsum_total_price_vat");
+    Lsum_total_price_gross = ui::named_label(this, "Lsum_total_price_gross");
+    Lremaining_weight = ui::named_label(this, "Lremaining_weight");
 
     auto* sums = new QGridLayout;
     sums->addWidget(new QLabel(QStringLiteral("Razem:"), this), 0, 0);
@@ -61,12 +50,14 @@ TFmaterial_multi::TFmaterial_multi(AppContext& ctx, MaterialTable& table, QWidge
     sums->addWidget(new QLabel(QStringLiteral("Masa brakująca:"), this), 1, 0);
     sums->addWidget(Lremaining_weight, 1, 1);
 
-    auto* BBadd = button(this, "BBadd", QStringLiteral("Dodaj materiał"));
-    auto* BBdelete = button(this, "BBdelete", QStringLiteral("Usuń materiał"));
-    auto* BBenter_weight = button(this, "BBenter_weight", QStringLiteral("Zmień masę"));
-    auto* BBremaining_weight = button(this, "BBremaining_weight", QStringLiteral("Uzupełnij brak. masę"));
-    auto* BBok = button(this, "BBok", QStringLiteral("OK"));
-    auto* BBcancel = button(this, "BBcancel", QStringLiteral("Anuluj"));
+    auto* BBadd = ui::named_button_no_autodefault(this, "BBadd", QStringLiteral("Dodaj materiał"));
+    auto* BBdelete = ui::named_button_no_autodefault(this, "BBdelete", QStringLiteral("Usuń materiał"));
+    auto* BBenter_weight =
+        ui::named_button_no_autodefault(this, "BBenter_weight", QStringLiteral("Zmień masę"));
+    auto* BBremaining_weight =
+        ui::named_button_no_autodefault(this, "BBremaining_weight", QStringLiteral("Uzupełnij brak. masę"));
+    auto* BBok = ui::named_button_no_autodefault(this, "BBok", QStringLiteral("OK"));
+    auto* BBcancel = ui::named_button_no_autodefault(this, "BBcancel", QStringLiteral("Anuluj"));
     connect(BBadd, &QPushButton::clicked, this, &TFmaterial_multi::add_material);
     connect(BBdelete, &QPushButton::clicked, this, &TFmaterial_multi::delete_material);
     connect(BBenter_weight, &QPushButton::clicked, this, &TFmaterial_multi::enter_weight);

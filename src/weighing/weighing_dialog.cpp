@@ -9,6 +9,7 @@
 #include "catalog/client_store.h"
 #include "catalog/material_store.h"
 #include "catalog/vehicle_store.h"
+#include "ui/named_widgets.h"
 #include "weighing/doc_number.h"
 #include "weighing/material_multi_dialog.h"
 #include "weighing/weighing_files.h"
@@ -30,10 +31,7 @@ namespace tx {
 
 namespace {
 
-template <class W> W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using ui::named;
 
 // Text controls take their capacity from the form's field table.
 QLineEdit* edit(QWidget* parent, const char* name) {
@@ -66,14 +64,6 @@ QComboBox* combo(QWidget* parent, const char* name) {
     if (const int max = form_field_capacity(name); max > 0)
         c->lineEdit()->setMaxLength(max);
     return c;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
 }
 
 QLabel* star(QWidget* parent, const char* name) {
@@ -213,7 +203,7 @@ void TFwazenie::build() {
     Eclient_regon = edit(this, "Eclient_regon");
     Lempty_client_code = star(this, "Lempty_client_code");
     Lempty_client_name = star(this, "Lempty_client_name");
-    auto* BBclient = button(this, "BBclient", QStringLiteral("Wybierz"));
+    auto* BBclient = ui::named_button_no_autodefault(this, "BBclient", QStringLiteral("Wybierz"));
     cg->addWidget(new QLabel(QStringLiteral("Kod:"), this), 0, 0);
     cg->addWidget(Eclient_code, 0, 1);
     cg->addWidget(Lempty_client_code, 0, 2);
@@ -241,7 +231,7 @@ void TFwazenie::build() {
     Ematerial_name = edit(this, "Ematerial_name");
     Lempty_material_code = star(this, "Lempty_material_code");
     Lempty_material_name = star(this, "Lempty_material_name");
-    BBmaterial = button(this, "BBmaterial", QStringLiteral(" Wybierz"));
+    BBmaterial = ui::named_button_no_autodefault(this, "BBmaterial", QStringLiteral(" Wybierz"));
     Eprice_net = edit(this, "Eprice_net");
     Eprice_net->setMaxLength(32767);
     Eprice_net->setValidator(new TypingLimit(Eprice_net, form_field_capacity("Eprice_net")));
@@ -261,9 +251,10 @@ void TFwazenie::build() {
     sg->addWidget(CBvat, 3, 1);
     sg->addWidget(new QLabel(QStringLiteral("Cena brutto:"), this), 4, 0);
     sg->addWidget(Eprice_gross, 4, 1);
-    BBmaterial_multi = button(this, "BBmaterial_multi", QStringLiteral("(...)"));
+    BBmaterial_multi = ui::named_button_no_autodefault(this, "BBmaterial_multi", QStringLiteral("(...)"));
     Lmaterial_multi = named(new QLabel(QStringLiteral("Tabela materiałów"), this), "Lmaterial_multi");
-    BBmaterial_multi_delete = button(this, "BBmaterial_multi_delete", QStringLiteral("X"));
+    BBmaterial_multi_delete =
+        ui::named_button_no_autodefault(this, "BBmaterial_multi_delete", QStringLiteral("X"));
     Ltotal_price_net = named(new QLabel(this), "Ltotal_price_net");
     Ltotal_vat = named(new QLabel(this), "Ltotal_vat");
     Ltotal_price_gross = named(new QLabel(this), "Ltotal_price_gross");
@@ -288,7 +279,7 @@ void TFwazenie::build() {
     Etransport_address = edit(this, "Etransport_address");
     Etransport_nip = edit(this, "Etransport_nip");
     Etransport_regon = edit(this, "Etransport_regon");
-    auto* BBtransport = button(this, "BBtransport", QStringLiteral("Wybierz"));
+    auto* BBtransport = ui::named_button_no_autodefault(this, "BBtransport", QStringLiteral("Wybierz"));
     tg->addWidget(new QLabel(QStringLiteral("Nazwa:"), this), 0, 0);
     tg->addWidget(Etransport_name, 0, 1);
     tg->addWidget(BBtransport, 0, 2);
@@ -317,8 +308,10 @@ void TFwazenie::build() {
         {CBinfo, QStringLiteral("Uwagi:"), "SBinfo_add", "SBinfo_delete", &DataFolder::info}};
     int drow = 0;
     for (const Dict& d : dicts) {
-        auto* add = button(this, d.add, QStringLiteral("+"), QStringLiteral("Dodaj do słownika"));
-        auto* del = button(this, d.del, QStringLiteral("-"), QStringLiteral("Usuń ze słownika"));
+        auto* add = ui::named_button_no_autodefault(this, d.add, QStringLiteral("+"),
+                                                    QStringLiteral("Dodaj do słownika"));
+        auto* del = ui::named_button_no_autodefault(this, d.del, QStringLiteral("-"),
+                                                    QStringLiteral("Usuń ze słownika"));
         QComboBox* box = d.box;
         auto path = d.path;
         connect(add, &QPushButton::clicked, this,
@@ -349,21 +342,24 @@ void TFwazenie::build() {
     display_row->addWidget(Ldisplay, 1);
     display_row->addWidget(Ljednost);
     wg->addLayout(display_row);
-    BBchange_weight = button(this, "BBchange_weight", QStringLiteral("Zmień masę i czas"),
-                             QStringLiteral("Modyfikuj masę i czas ważenia ręcznie"));
-    BBchange_weight_memo = button(this, "BBchange_weight_memo", QStringLiteral("+PAM"),
-                                  QStringLiteral("Do bieżącej masy dodaj masę z pamięci"));
+    BBchange_weight =
+        ui::named_button_no_autodefault(this, "BBchange_weight", QStringLiteral("Zmień masę i czas"),
+                                        QStringLiteral("Modyfikuj masę i czas ważenia ręcznie"));
+    BBchange_weight_memo =
+        ui::named_button_no_autodefault(this, "BBchange_weight_memo", QStringLiteral("+PAM"),
+                                        QStringLiteral("Do bieżącej masy dodaj masę z pamięci"));
     auto* wb = new QHBoxLayout;
     wb->addWidget(BBchange_weight);
     wb->addWidget(BBchange_weight_memo);
     wg->addLayout(wb);
-    BBtare = button(this, "BBtare", QStringLiteral("  Zmień tarę"), QStringLiteral("Modyfikuj tarę ręcznie"));
-    BBcar_tare = button(this, "BBcar_tare", QStringLiteral("Tara pojazdu"),
-                        QStringLiteral("Pobierz tarę przypisaną do pojazdu"));
-    BBchange_weight_in =
-        button(this, "BBchange_weight_in", QStringLiteral("..."), QStringLiteral("Modyfikuj masę ręcznie"));
-    BBchange_weight_out =
-        button(this, "BBchange_weight_out", QStringLiteral("..."), QStringLiteral("Modyfikuj masę ręcznie"));
+    BBtare = ui::named_button_no_autodefault(this, "BBtare", QStringLiteral("  Zmień tarę"),
+                                             QStringLiteral("Modyfikuj tarę ręcznie"));
+    BBcar_tare = ui::named_button_no_autodefault(this, "BBcar_tare", QStringLiteral("Tara pojazdu"),
+                                                 QStringLiteral("Pobierz tarę przypisaną do pojazdu"));
+    BBchange_weight_in = ui::named_button_no_autodefault(this, "BBchange_weight_in", QStringLiteral("..."),
+                                                         QStringLiteral("Modyfikuj masę ręcznie"));
+    BBchange_weight_out = ui::named_button_no_autodefault(this, "BBchange_weight_out", QStringLiteral("..."),
+                                                          QStringLiteral("Modyfikuj masę ręcznie"));
     doc->addWidget(BBchange_weight_in, 6, 2);
     doc->addWidget(BBtare, 7, 2);
     doc->addWidget(BBchange_weight_out, 7, 3);
@@ -375,8 +371,8 @@ void TFwazenie::build() {
     connect(BBchange_weight_in, &QPushButton::clicked, this, &TFwazenie::change_weight_in);
     connect(BBchange_weight_out, &QPushButton::clicked, this, &TFwazenie::change_weight_out);
 
-    BBok = button(this, "BBok", QStringLiteral("OK"));
-    BBcancel = button(this, "BBcancel", QStringLiteral("Anuluj"));
+    BBok = ui::named_button_no_autodefault(this, "BBok", QStringLiteral("OK"));
+    BBcancel = ui::named_button_no_autodefault(this, "BBcancel", QStringLiteral("Anuluj"));
     connect(BBok, &QPushButton::clicked, this, &TFwazenie::ok);
     connect(BBcancel, &QPushButton::clicked, this, &TFwazenie::reject);
 
