@@ -49,10 +49,8 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
     tx::TForm1 form(ctx, arguments);
     form.show();
-    bool working = false;
-    QTimer::singleShot(0, &form, [&] {
-        working = form.start_working();
-        if (!working)
+    QTimer::singleShot(0, &form, [&form] {
+        if (!form.start_working())
             QApplication::exit(1);
     });
     return QApplication::exec();

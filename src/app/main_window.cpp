@@ -290,7 +290,7 @@ QWidget* TForm1::build_header() {
     auto* box = named(new QWidget(this), "Pfirma");
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
-    const QStringList lines = company_lines(ctx_.working_dir);
+    const QStringList lines = load_company_info(ctx_.working_dir).lines;
     const char* names[] = {"Lfirma1str", "Lfirma2str", "Lfirma3str"};
     for (int i = 0; i < 3; ++i) {
         auto* l = named(new QLabel(lines.value(i), box), names[i]);

@@ -43,14 +43,6 @@ std::optional<QString> machine_check_failure(const AppContext& ctx, qint64 free_
     return std::nullopt;
 }
 
-QStringList company_lines(const QString& working_dir) {
-    const IniFile ini = IniFile::load(QDir(working_dir).filePath(QStringLiteral("konfig.ini")));
-    QStringList lines;
-    for (int i = 1; i <= 3; ++i)
-        lines << ini.value(QStringLiteral("firma"), QStringLiteral("linia%1").arg(i));
-    return lines;
-}
-
 CompanyInfo load_company_info(const QString& working_dir) {
     const QDir dir(working_dir);
     const IniFile ini = IniFile::load(dir.filePath(QStringLiteral("konfig.ini")));

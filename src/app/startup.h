@@ -27,12 +27,8 @@ qint64 free_space(const QString& path);
 // too little free space), or nullopt.
 std::optional<QString> machine_check_failure(const AppContext& ctx, qint64 free_bytes);
 
-// The company lines shown in the main window's header and printed on documents,
-// from section [firma] (linia1 to linia3) of the working directory's konfig.ini.
-QStringList company_lines(const QString& working_dir);
-
-// Everything about the company that the printed documents need, from the same
-// section [firma]: header lines (linia1 to linia4; the ticket prints the first
+// Everything about the company that the main window's header and the printed
+// documents show, from section [firma] of the working directory's konfig.ini: header lines (linia1 to linia4; the ticket prints the first
 // three), the place name printed before the date ("miejscowosc"), the logo
 // ("logo", a PNG or JPG file; a relative name is taken from the working
 // directory; empty when not configured) and the card holder lines of the
