@@ -3,9 +3,9 @@
 // search keystroke (filtered in memory), plus the observed list of the main
 // window and one stock booking.
 
-#include "app/app_context.h"
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/client_window.h"
 #include "catalog/material_store.h"
 #include "catalog/material_window.h"

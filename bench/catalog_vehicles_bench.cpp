@@ -3,9 +3,9 @@
 // the files first (as after another station changed them), "warm" runs reuse
 // the parsed copies.
 
-#include "app/app_context.h"
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"
 

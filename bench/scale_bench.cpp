@@ -3,8 +3,8 @@
 // (traffic log, display, capture feed). An indicator at 9600 baud delivers at
 // most 960 bytes a second; the figures show how far below one core that is.
 
-#include "app/app_context.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/text_util.h"
 #include "scale/frame.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
@@ -105,7 +105,9 @@ void BM_ScalePortsPipeline(benchmark::State& state) {
     ScaleReading reading;
     WeighingContext wctx;
     AutoCapture capture(wctx);
-    ScalePorts ports(ctx, reading, capture);
+    ScalePorts ports(ctx, reading);
+    ports.set_display_hold([&] { return capture.captured_weight_in_use(); });
+    QObject::connect(&ports, &ScalePorts::frame_shown, [&](const QString& t) { capture.feed_capture(t); });
     const QByteArray stream = indicator_stream(1000);
     for (auto _ : state)
         in_chunks(stream, 16, [&](QByteArrayView chunk) { ports.assemble_frames(chunk); });

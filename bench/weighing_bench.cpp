@@ -1,9 +1,9 @@
 // Weighing records and lists: parsing and formatting one record line, and
 // filling the finished list from two years of month files.
 
-#include "app/app_context.h"
-#include "app/data_file.h"
-#include "app/data_folder.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/data_folder.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_lists.h"
 

@@ -2,8 +2,8 @@
 // data folder with a busy site and a full month of finished weighings.
 
 #include "../tests/support/scripted_dialogs.h"
-#include "app/app_context.h"
-#include "app/data_file.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
 #include "scale/scale_reading.h"
 #include "weighing/weighing_dialog.h"
 #include "weighing/weighing_lists.h"

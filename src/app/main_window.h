@@ -2,7 +2,7 @@
 // The main window: it owns the named controls and the program's dialogs and
 // hands every event to the class that holds its rule.
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "scale/scale_reading.h"
 #include "weighing/weighing_context.h"
 

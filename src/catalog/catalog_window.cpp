@@ -1,9 +1,9 @@
 #include "catalog/catalog_window.h"
-#include "app/server_warning.h"
+#include "core/server_warning.h"
 
-#include "app/app_context.h"
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/catalog_widgets.h"
 #include "ui/named_widgets.h"
 

@@ -4,7 +4,7 @@
 // and print, and the edit dialog base with the server check and Enter moving
 // on. Each window supplies its texts, its record type and its file.
 
-#include "app/data_folder.h"
+#include "core/data_folder.h"
 #include "catalog/operator_rights.h"
 
 #include <QDialog>

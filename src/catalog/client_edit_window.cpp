@@ -1,6 +1,6 @@
 #include "catalog/client_edit_window.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "ui/named_widgets.h"
 
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "catalog/client_store.h"
 
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 
 #include <QFileInfo>
 

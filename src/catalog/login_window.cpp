@@ -1,6 +1,6 @@
 #include "catalog/login_window.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "catalog/operator_rights.h"
 #include "ui/named_widgets.h"
 

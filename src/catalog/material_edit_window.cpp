@@ -1,7 +1,7 @@
 #include "catalog/material_edit_window.h"
 
-#include "app/app_context.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/text_util.h"
 #include "ui/named_widgets.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "catalog/observed_materials.h"
 
-#include "app/app_context.h"
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/client_store.h"
 #include "catalog/material_store.h"
 

@@ -1,6 +1,6 @@
 #include "catalog/operator_rights.h"
 
-#include "app/app_settings.h"
+#include "core/app_settings.h"
 
 namespace tx {
 

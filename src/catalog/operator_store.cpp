@@ -1,7 +1,7 @@
 #include "catalog/operator_store.h"
 
-#include "app/app_context.h"
-#include "app/data_file.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
 
 #include <QCollator>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "print/a4_document.h"
 
-#include "app/app_settings.h"
-#include "app/text_util.h"
+#include "core/app_settings.h"
+#include "core/text_util.h"
 #include "print/draw_sink.h"
-#include "settings/message_table.h"
+#include "core/message_table.h"
 
 #include <cmath>
 

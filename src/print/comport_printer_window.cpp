@@ -1,6 +1,6 @@
 #include "print/comport_printer_window.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "print/ticket.h"
 #include "ui/named_widgets.h"
 

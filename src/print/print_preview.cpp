@@ -1,6 +1,6 @@
 #include "print/print_preview.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "print/draw_sink.h"
 #include "ui/named_widgets.h"
 

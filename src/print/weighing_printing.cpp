@@ -1,6 +1,6 @@
 #include "print/weighing_printing.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "print/comport_printer_window.h"
 #include "print/print_preview.h"
 #include "weighing/weighing_store.h"

@@ -5,7 +5,7 @@
 #include "print/a4_document.h"
 #include "weighing/w_record.h"
 
-#include "app/startup.h"
+#include "core/company_info.h"
 
 #include <QList>
 #include <memory>

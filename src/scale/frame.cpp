@@ -1,6 +1,6 @@
 #include "scale/frame.h"
 
-#include "app/text_util.h"
+#include "core/text_util.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "scale/port_rules.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 
 #include <array>
 

@@ -1,18 +1,17 @@
 #include "scale/scale_ports.h"
 
-#include "app/app_context.h"
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "scale/port_rules.h"
 #include "scale/scale_reading.h"
-#include "weighing/auto_capture.h"
 
 #include <utility>
 
 namespace tx {
 
-ScalePorts::ScalePorts(AppContext& ctx, ScaleReading& reading, AutoCapture& capture, QObject* parent)
-    : QObject(parent), ctx_(ctx), reading_(reading), capture_(capture) {
+ScalePorts::ScalePorts(AppContext& ctx, ScaleReading& reading, QObject* parent)
+    : QObject(parent), ctx_(ctx), reading_(reading) {
     for (auto& p : ports_)
         p = ctx_.ports->create();
     connect(&port(PortRole::Scale1), &ui::SerialPort::received, this,
@@ -175,14 +174,14 @@ void ScalePorts::parse(const QString& frame, Source source) {
     log_traffic(mark_received, logged);
     if (ctx_.settings.log)
         log_to_file(ctx_.data, ctx_.clock->now(), 0, logged);
-    if (capture_.captured_weight_in_use())
+    if (display_held_())
         return;
     if (frame.isEmpty())
         return;
     reading_.set_text(
         frame_display_text(frame, ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.settings.Masa_w_Mg));
     display_from_device_ = source == Source::Device;
-    capture_.feed_capture(reading_.text());
+    emit frame_shown(reading_.text());
 }
 
 void ScalePorts::forward_to_display(const QByteArray& bytes) {
@@ -247,7 +246,7 @@ void ScalePorts::send_query(int /*kind: protocol 10 asks nothing, every kind is 
 void ScalePorts::show_no_signal() {
     // A mass the operator picked, typed or simulated stays: only an indicator
     // reading goes stale when the indicator falls silent.
-    if (capture_.captured_weight_in_use() || !display_from_device_)
+    if (display_held_() || !display_from_device_)
         return;
     reading_.set_text(ctx_.settings.Wyswietl_0_gdy_brak_polaczenia
                           ? format_fixed(0, ctx_.settings.Ilosc_miejsc_dziesietnych)

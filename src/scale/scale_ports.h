@@ -10,12 +10,12 @@
 #include <QObject>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace tx {
 
 struct AppContext;
-class AutoCapture;
 class ScaleReading;
 namespace ui {
 class SerialPort;
@@ -40,7 +40,7 @@ public:
         int next_kind = 1; // 1 reading, 6 tare, 7 zero, 10 start
     };
 
-    ScalePorts(AppContext& ctx, ScaleReading& reading, AutoCapture& capture, QObject* parent = nullptr);
+    ScalePorts(AppContext& ctx, ScaleReading& reading, QObject* parent = nullptr);
     ~ScalePorts() override;
 
     AppContext& context() { return ctx_; }
@@ -61,7 +61,10 @@ public:
     // --- frames ---------------------------------------------------------------
     // Bytes received from the selected scale: cut into frames and parsed.
     void assemble_frames(QByteArrayView bytes);
-    // One indicator frame: logged, then shown unless a captured mass is in use.
+    // While `held` answers true (a mass picked from the captured list is on the
+    // display), frames are logged but leave the display alone.
+    void set_display_hold(std::function<bool()> held) { display_held_ = std::move(held); }
+    // One indicator frame: logged, then shown unless the display is held.
     void parse_frame(const QString& frame);
     const FrameAssembler& frame_buffer() const { return assembler_; }
 
@@ -106,6 +109,8 @@ signals:
     void card_reader_received(qint64 count);
     // A port was opened: every frame buffer (the card reader's too) starts empty.
     void frame_buffers_reset();
+    // A parsed frame put this text on the display (the capture detector listens).
+    void frame_shown(const QString& display_text);
 
 private:
     enum class Source { Device, Manual };
@@ -120,7 +125,7 @@ private:
 
     AppContext& ctx_;
     ScaleReading& reading_;
-    AutoCapture& capture_;
+    std::function<bool()> display_held_ = [] { return false; };
     std::array<std::unique_ptr<ui::SerialPort>, 5> ports_;
     FrameAssembler assembler_;
     QueryState query_;

@@ -1,7 +1,7 @@
 #include "scale/scale_reading.h"
 
-#include "app/app_settings.h"
-#include "app/text_util.h"
+#include "core/app_settings.h"
+#include "core/text_util.h"
 #include "scale/frame.h"
 
 namespace tx {

@@ -1,7 +1,7 @@
 #include "scale/traffic_log.h"
 
-#include "app/data_file.h"
-#include "app/data_folder.h"
+#include "core/data_file.h"
+#include "core/data_folder.h"
 
 #include <QFileInfo>
 

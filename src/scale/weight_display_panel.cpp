@@ -1,6 +1,6 @@
 #include "scale/weight_display_panel.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
 #include "ui/named_widgets.h"

@@ -1,6 +1,6 @@
 #include "ui/qt_serial_port.h"
 
-#include "app/ini_file.h"
+#include "core/ini_file.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "weighing/material_multi_dialog.h"
-#include "app/server_warning.h"
+#include "core/server_warning.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "catalog/material_store.h"
 #include "ui/named_widgets.h"
 

@@ -1,8 +1,8 @@
 #include "weighing/w_record.h"
 
-#include "app/app_settings.h"
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/app_settings.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 
 #include <QList>
 

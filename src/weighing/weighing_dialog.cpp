@@ -1,11 +1,11 @@
 #include "weighing/weighing_dialog.h"
-#include "app/server_warning.h"
+#include "core/server_warning.h"
 
 #include "catalog/operator_rights.h"
 
-#include "app/app_context.h"
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/client_store.h"
 #include "catalog/material_store.h"
 #include "catalog/vehicle_store.h"

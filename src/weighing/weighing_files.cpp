@@ -1,8 +1,8 @@
 #include "weighing/weighing_files.h"
 
-#include "app/data_file.h"
-#include "app/data_folder.h"
-#include "app/text_util.h"
+#include "core/data_file.h"
+#include "core/data_folder.h"
+#include "core/text_util.h"
 
 namespace tx {
 

@@ -1,9 +1,9 @@
 #include "weighing/weighing_form_rules.h"
 
-#include "app/app_context.h"
-#include "app/app_settings.h"
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/app_settings.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/operator_rights.h"
 #include "weighing/weighing_context.h"
 

@@ -1,10 +1,9 @@
 #include "weighing/weighing_lists.h"
 
-#include "app/app_context.h"
-#include "app/data_file.h"
-#include "app/data_folder.h"
-#include "app/main_layout.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/data_folder.h"
+#include "core/text_util.h"
 #include "weighing/weighing_files.h"
 
 #include <QFileInfo>
@@ -279,6 +278,19 @@ QIcon weighing_kind_icon(int kind) {
     p.end();
     icon = QIcon(pm);
     return icon;
+}
+
+int scaled_column_width(int base, int font_size) {
+    // (s - 8) * base * 0.09 as the exact fraction n / 100, rounded half to even.
+    const long long n = (long long)(font_size - 8) * base * 9;
+    long long q = n / 100, r = n % 100;
+    if (r < 0) {
+        r += 100;
+        --q;
+    }
+    if (r > 50 || (r == 50 && (q % 2 != 0)))
+        ++q;
+    return base + int(q);
 }
 
 void setup_site_list_columns(QTreeWidget* list) {

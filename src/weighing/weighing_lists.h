@@ -105,6 +105,13 @@ void sort_last_rows(std::vector<WeighingRow>& rows, int setting);
 QIcon weighing_kind_icon(int kind);
 
 // Column titles and base widths (the main window scales them with the font).
+// Width of a list column of `base` pixels at font size `font_size`:
+// base + (font_size - 8) * base * 0.09, halves to the even integer.
+int scaled_column_width(int base, int font_size);
+
+inline constexpr int site_column_bases[] = {100, 80, 135, 55, 120, 120, 60, 40, 60, 120};
+inline constexpr int last_column_bases[] = {130, 80, 135, 135, 55, 55, 55, 120, 120, 60, 80, 120, 120};
+
 void setup_site_list_columns(QTreeWidget* list);
 void setup_last_list_columns(QTreeWidget* list);
 

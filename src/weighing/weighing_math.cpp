@@ -1,6 +1,6 @@
 #include "weighing/weighing_math.h"
 
-#include "app/text_util.h"
+#include "core/text_util.h"
 #include "catalog/material_store.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "weighing/weighing_operations.h"
-#include "app/server_warning.h"
+#include "core/server_warning.h"
 
-#include "app/app_context.h"
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/material_store.h"
 #include "catalog/vehicle_store.h"
 #include "scale/scale_reading.h"

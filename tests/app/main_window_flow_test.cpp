@@ -1,9 +1,9 @@
 // The whole road of a two-step weighing through the real main window: frames
 // from the indicator port, the weighing buttons, the dialog, the files.
 
-#include "app/data_file.h"
+#include "core/data_file.h"
 #include "app/main_window.h"
-#include "app/text_util.h"
+#include "core/text_util.h"
 #include "support/workspace.h"
 #include "weighing/weighing_dialog.h"
 

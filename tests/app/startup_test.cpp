@@ -1,5 +1,6 @@
 #include "app/instance_guard.h"
 #include "app/main_layout.h"
+#include "weighing/weighing_lists.h"
 #include "app/main_window.h"
 #include "app/pictures.h"
 #include "app/startup.h"

@@ -1,4 +1,4 @@
-#include "app/data_file.h"
+#include "core/data_file.h"
 #include "catalog/client_edit_window.h"
 #include "catalog/client_store.h"
 #include "catalog/client_window.h"

@@ -1,5 +1,5 @@
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/material_edit_window.h"
 #include "catalog/material_store.h"
 #include "catalog/material_window.h"

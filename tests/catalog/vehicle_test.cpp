@@ -1,8 +1,8 @@
 // Vehicle catalogue and tare file: file lines, lookups, the catalogue window
 // and the edit dialog.
 
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"

@@ -1,12 +1,10 @@
-#include "app/text_util.h"
+#include "core/text_util.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
 #include "scale/traffic_log_panel.h"
 #include "scale/weight_display_panel.h"
 #include "support/fake_serial_port.h"
 #include "support/workspace.h"
-#include "weighing/auto_capture.h"
-#include "weighing/weighing_context.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,8 +21,8 @@ struct PanelRig {
     test::Workspace w;
     test::FakeSerialPortFactory factory;
     ScaleReading reading;
-    WeighingContext wctx;
-    AutoCapture capture{wctx};
+    bool held = false;    // a picked captured mass holds the display
+    QString last_fed;     // what the capture detector would be fed
     std::unique_ptr<ScalePorts> ports;
     QWidget window;
     WeightDisplayPanel* display;
@@ -33,7 +31,9 @@ struct PanelRig {
         set_decimal_separator(u'.');
         w.ctx.ports = &factory;
         w.ctx.settings.Masa_w_Mg = false;
-        ports = std::make_unique<ScalePorts>(w.ctx, reading, capture);
+        ports = std::make_unique<ScalePorts>(w.ctx, reading);
+        ports->set_display_hold([this] { return held; });
+        QObject::connect(ports.get(), &ScalePorts::frame_shown, [this](const QString& t) { last_fed = t; });
         display = new WeightDisplayPanel(*ports, &window);
         log = new TrafficLogPanel(*ports, &window);
     }

@@ -1,12 +1,10 @@
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "scale/port_rules.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
 #include "support/fake_serial_port.h"
 #include "support/workspace.h"
-#include "weighing/auto_capture.h"
-#include "weighing/weighing_context.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -21,8 +19,8 @@ struct Rig {
     test::Workspace w;
     test::FakeSerialPortFactory factory;
     ScaleReading reading;
-    WeighingContext wctx;
-    AutoCapture capture{wctx};
+    bool held = false;    // a picked captured mass holds the display
+    QString last_fed;     // what the capture detector would be fed
     std::unique_ptr<ScalePorts> ports;
     std::map<int, QString> panels;
 
@@ -31,7 +29,9 @@ struct Rig {
         w.ctx.ports = &factory;
         w.ctx.settings.Masa_w_Mg = false;
         w.ctx.settings.Ilosc_miejsc_dziesietnych = 0;
-        ports = std::make_unique<ScalePorts>(w.ctx, reading, capture);
+        ports = std::make_unique<ScalePorts>(w.ctx, reading);
+        ports->set_display_hold([this] { return held; });
+        QObject::connect(ports.get(), &ScalePorts::frame_shown, [this](const QString& t) { last_fed = t; });
         QObject::connect(ports.get(), &ScalePorts::panel_text,
                          [this](int i, const QString& t) { panels[i] = t; });
     }
@@ -60,7 +60,7 @@ TEST(ScalePorts, FramesFromScaleOneReachTheDisplayAndTheLog) {
                 "045670kg\r\n\x02"
                 " -4580 ST\x02");
     EXPECT_EQ(r.reading.text(), "-4580");
-    EXPECT_EQ(r.capture.last_fed(), "-4580");
+    EXPECT_EQ(r.last_fed, "-4580");
     EXPECT_EQ(r.log_tail(), (QStringList{" << ", " << 045670kg", " <<  -4580 ST"}));
     EXPECT_EQ(r.log().first().left(12), "07-04-09.000");
     EXPECT_EQ(r.ports->query_state().phase, 101);
@@ -81,7 +81,7 @@ TEST(ScalePorts, EmptyMalformedAndCapturedFrames) {
     EXPECT_FALSE(r.reading.usable());
 
     r.reading.set_text("18.000");
-    r.wctx.captured_weight_in_use = true;
+    r.held = true;
     scale.inject("012345\x02");
     EXPECT_EQ(r.reading.text(), "18.000");
     EXPECT_TRUE(r.log().last().endsWith("012345"));
@@ -244,7 +244,7 @@ TEST(ScalePorts, SilenceShowsZeroWhenConfiguredAndSparesManualAndCapturedMasses)
 
     // A picked captured mass stays too.
     r.port(PortRole::Scale1).inject("001234\x02");
-    r.wctx.captured_weight_in_use = true;
+    r.held = true;
     r.reading.set_text("18.00");
     r.ticks(10 + 201);
     EXPECT_EQ(r.reading.text(), "18.00");

@@ -1,15 +1,13 @@
 // The scale ports over real serial devices: pseudo-terminals stand in for the
 // indicator and the remote display, opened through the [porty] mapping.
 
-#include "app/text_util.h"
+#include "core/text_util.h"
 #include "scale/pty.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
 #include "scale/weight_display_panel.h"
 #include "support/workspace.h"
 #include "ui/qt_serial_port.h"
-#include "weighing/auto_capture.h"
-#include "weighing/weighing_context.h"
 
 #include <QFile>
 #include <QLabel>
@@ -29,8 +27,8 @@ struct SerialRig {
     test::PtyPair display_line;
     std::unique_ptr<ui::QtSerialPortFactory> factory;
     ScaleReading reading;
-    WeighingContext wctx;
-    AutoCapture capture{wctx};
+    bool held = false;    // a picked captured mass holds the display
+    QString last_fed;     // what the capture detector would be fed
     std::unique_ptr<ScalePorts> ports;
     std::unique_ptr<WeightDisplayPanel> panel;
     std::map<int, QString> panels;
@@ -47,7 +45,9 @@ struct SerialRig {
         w.ctx.ports = factory.get();
         w.ctx.settings.Masa_w_Mg = false;
         w.ctx.settings.Ilosc_miejsc_dziesietnych = 0;
-        ports = std::make_unique<ScalePorts>(w.ctx, reading, capture);
+        ports = std::make_unique<ScalePorts>(w.ctx, reading);
+        ports->set_display_hold([this] { return held; });
+        QObject::connect(ports.get(), &ScalePorts::frame_shown, [this](const QString& t) { last_fed = t; });
         QObject::connect(ports.get(), &ScalePorts::panel_text,
                          [this](int i, const QString& t) { panels[i] = t; });
         panel = std::make_unique<WeightDisplayPanel>(*ports);
@@ -74,7 +74,7 @@ TEST(SerialEndToEnd, FramesFromTheIndicatorAppearInTheDisplay) {
     QTest::qWait(20);
     ASSERT_TRUE(r.indicator.write("80 ST\r\n\x02"));
     EXPECT_TRUE(r.wait_for([&] { return r.shown() == "-4580"; })) << r.shown().toStdString();
-    EXPECT_EQ(r.capture.last_fed(), "-4580");
+    EXPECT_EQ(r.last_fed, "-4580");
 }
 
 TEST(SerialEndToEnd, OddChunksOfScaleOneReachTheRemoteDisplay) {

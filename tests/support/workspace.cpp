@@ -1,6 +1,6 @@
 #include "support/workspace.h"
 
-#include "app/data_file.h"
+#include "core/data_file.h"
 
 #include <QDir>
 #include <QFile>

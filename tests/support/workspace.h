@@ -2,7 +2,7 @@
 // A temporary working directory with its data folder and a context over
 // scripted devices, one per test.
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "support/fake_serial_port.h"
 #include "support/scripted_dialogs.h"
 #include "ui/qt_devices.h"

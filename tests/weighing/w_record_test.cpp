@@ -1,4 +1,4 @@
-#include "app/data_file.h"
+#include "core/data_file.h"
 #include "support/disk_full.h"
 #include "support/workspace.h"
 #include "weighing/w_record.h"

@@ -2,8 +2,8 @@
 // weighing document dialog, a script fills it and presses OK, and the data
 // files and lists are checked afterwards.
 
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/material_store.h"
 #include "scale/scale_reading.h"
 #include "support/disk_full.h"

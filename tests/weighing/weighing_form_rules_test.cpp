@@ -1,6 +1,6 @@
 // The rules of the weighing document dialog, called without the window.
 
-#include "app/app_settings.h"
+#include "core/app_settings.h"
 #include "weighing/weighing_context.h"
 #include "weighing/weighing_form_rules.h"
 

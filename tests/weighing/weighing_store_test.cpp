@@ -1,5 +1,5 @@
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "catalog/vehicle_store.h"
 #include "support/disk_full.h"
 #include "support/workspace.h"

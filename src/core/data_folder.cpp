@@ -1,6 +1,6 @@
-#include "app/data_folder.h"
+#include "core/data_folder.h"
 
-#include "app/ini_file.h"
+#include "core/ini_file.h"
 
 #include <QDir>
 

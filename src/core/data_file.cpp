@@ -1,6 +1,6 @@
-#include "app/data_file.h"
+#include "core/data_file.h"
 
-#include "app/text_util.h"
+#include "core/text_util.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/app_settings.h"
+#include "core/app_settings.h"
 
-#include "app/data_file.h"
+#include "core/data_file.h"
 #include "support/disk_full.h"
 #include "support/workspace.h"
 

@@ -1,7 +1,7 @@
-#include "app/app_settings.h"
+#include "core/app_settings.h"
 
-#include "app/data_file.h"
-#include "app/text_util.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "ui/dialogs.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "settings/message_defaults.h"
-#include "settings/message_table.h"
+#include "core/message_defaults.h"
+#include "core/message_table.h"
 
-#include "app/data_file.h"
+#include "core/data_file.h"
 
 #include <QFile>
 #include <QMap>

@@ -2,10 +2,10 @@
 // The run-time state that the forms share, created once at start-up and handed
 // to every form; a test builds its own over a temporary folder and doubles.
 
-#include "app/app_settings.h"
-#include "app/clock.h"
-#include "app/data_folder.h"
-#include "settings/message_table.h"
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "core/data_folder.h"
+#include "core/message_table.h"
 #include "ui/devices.h"
 #include "ui/dialogs.h"
 

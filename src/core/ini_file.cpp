@@ -1,6 +1,6 @@
-#include "app/ini_file.h"
+#include "core/ini_file.h"
 
-#include "app/data_file.h"
+#include "core/data_file.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
-#include "settings/message_table.h"
+#include "core/message_table.h"
 
-#include "app/ini_file.h"
-#include "settings/message_defaults.h"
+#include "core/ini_file.h"
+#include "core/message_defaults.h"
 
 namespace tx {
 

@@ -1,4 +1,4 @@
-#include "settings/message_defaults.h"
+#include "core/message_defaults.h"
 
 namespace tx {
 
