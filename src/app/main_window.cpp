@@ -2,7 +2,7 @@
 
 #include "app/main_layout.h"
 #include "app/pictures.h"
-#include "app/server_warning.h"
+#include "core/server_warning.h"
 #include "app/startup.h"
 #include "app/status_panels.h"
 #include "catalog/client_window.h"
@@ -13,7 +13,7 @@
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_window.h"
 #include "print/print_preview.h"
-#include "print/table_listing.h"
+#include "print/site_listing.h"
 #include "print/weighing_printing.h"
 #include "scale/port_rules.h"
 #include "scale/scale_ports.h"
@@ -410,7 +410,10 @@ QWidget* TForm1::build_observed_panel() {
 // The scale ports, the weight display and the traffic log.
 void TForm1::build_scale() {
     capture_ = std::make_unique<AutoCapture>(wctx_);
-    ports_ = new ScalePorts(ctx_, reading_, *capture_, this);
+    ports_ = new ScalePorts(ctx_, reading_, this);
+    ports_->set_display_hold([this] { return capture_->captured_weight_in_use(); });
+    connect(ports_, &ScalePorts::frame_shown, this,
+            [this](const QString& text) { capture_->feed_capture(text); });
     connect(ports_, &ScalePorts::panel_text, this, &TForm1::set_panel_text);
     auto* display = new WeightDisplayPanel(*ports_, weight_area_);
     auto* weight_layout = new QHBoxLayout(weight_area_);

@@ -1,8 +1,8 @@
 #include "catalog/client_window.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "catalog/client_edit_window.h"
-#include "print/table_listing.h"
+#include "catalog/catalog_listings.h"
 
 #include <QTreeWidget>
 

@@ -1,10 +1,10 @@
 #include "catalog/material_window.h"
 
-#include "app/app_context.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/text_util.h"
 #include "catalog/material_edit_window.h"
 #include "catalog/observed_materials.h"
-#include "print/table_listing.h"
+#include "catalog/catalog_listings.h"
 
 #include <QTreeWidget>
 

@@ -1,10 +1,10 @@
 #include "catalog/vehicle_window.h"
 
-#include "app/app_context.h"
-#include "app/text_util.h"
+#include "core/app_context.h"
+#include "core/text_util.h"
 #include "catalog/catalog_widgets.h"
 #include "catalog/vehicle_edit_window.h"
-#include "print/table_listing.h"
+#include "catalog/catalog_listings.h"
 #include "ui/named_widgets.h"
 
 #include <QAbstractTableModel>

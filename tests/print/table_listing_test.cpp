@@ -1,7 +1,8 @@
-// Table listings for the A4 printer and the on-site clipboard copy.
+// Table listings of the catalogues and the on-site list for the A4 printer, and the on-site clipboard copy.
 
-#include "app/text_util.h"
-#include "print/table_listing.h"
+#include "core/text_util.h"
+#include "catalog/catalog_listings.h"
+#include "print/site_listing.h"
 #include "support/workspace.h"
 
 #include <QDir>
