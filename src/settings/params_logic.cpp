@@ -1,0 +1,158 @@
+#include "settings/params_logic.h"
+
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/message_table.h"
+#include "core/text_util.h"
+#include "weighing/doc_number.h"
+
+#include <QDir>
+#include <algorithm>
+#include <limits>
+
+namespace tx::params {
+
+int item_of(std::span<const int> items, int value) {
+    const auto it = std::ranges::find(items, value);
+    return it == items.end() ? -1 : int(it - items.begin());
+}
+
+QString mass_text(double mass, int decimals) {
+    return format_fixed(mass, decimals);
+}
+
+QString time_text(QTime t) {
+    return t.toString(QStringLiteral("hh:mm"));
+}
+
+std::optional<QTime> typed_time(const QString& text) {
+    // Two digits each: "8:45" or "08:4" would be read as another time than typed.
+    if (text.size() != 5 || text[2] != u':')
+        return std::nullopt;
+    const auto h = to_integer(text.left(2));
+    const auto m = to_integer(text.mid(3, 2));
+    if (!h || !m || !QTime::isValid(int(*h), int(*m), 0))
+        return std::nullopt;
+    return QTime(int(*h), int(*m));
+}
+
+QStringList capture_devices() {
+    QStringList devices;
+    for (const QString& name :
+         QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name))
+        devices << QStringLiteral("/dev/") + name;
+    return devices;
+}
+
+QStringList camera_items(const QStringList& devices, const QString& stored) {
+    QStringList items{QString()};
+    items << devices;
+    if (!stored.isEmpty() && !devices.contains(stored))
+        items << stored;
+    return items;
+}
+
+QString with_trailing_separator(const QString& folder) {
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + QDir::separator();
+}
+
+namespace {
+
+FieldCheck refused(const QString& text) {
+    return {false, text, {}};
+}
+
+FieldCheck number_field(const QString& text, int decimals, const QString& error) {
+    const auto v = to_number(text);
+    if (!v)
+        return refused(error);
+    return {true, {}, mass_text(*v, decimals)};
+}
+
+} // namespace
+
+FieldCheck check_field(Field field, const QString& text, int decimals, const MessageTable& m) {
+    switch (field) {
+    case Field::next_doc_number: {
+        const auto v = to_integer(text);
+        // The counter is an int everywhere it is used; a longer number cannot be kept.
+        if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+            return refused(m.text(u"M_FPARAMS_WRONG_NEXT_WEIGHTDOC_FORMAT"));
+        return {true, {}, text};
+    }
+    case Field::autoadd_min:
+        return number_field(text, decimals, m.text(u"M_FPARAMS_AUTOADD_MIN_NOT_NUMERIC"));
+    case Field::autoadd_delta:
+        return number_field(text, decimals, m.text(u"M_FPARAMS_AUTOADD_DELTA_NOT_NUMERIC"));
+    case Field::autoadd_count: {
+        const auto v = to_integer(text);
+        if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+            return refused(QStringLiteral("Podaj liczbę całkowitą"));
+        return {true, {}, text};
+    }
+    case Field::autoadd_time:
+        if (!typed_time(text))
+            return refused(m.text(u"M_FPARAMS_WRONG_AUTOADD_TIME_FORMAT"));
+        return {true, {}, text};
+    case Field::archive_time:
+        if (!typed_time(text))
+            return refused(m.text(u"M_FPARAMS_WRONG_ARCHIVE_TIME_FORMAT"));
+        return {true, {}, text};
+    case Field::min_axle_mass:
+        if (!to_number(text))
+            return refused(m.text(u"M_FPARAMS_WRONG_MIN_WHEEL_WEIGHT"));
+        return {true, {}, text};
+    }
+    return {};
+}
+
+std::optional<QString> unit_change_refusal(const AppContext& ctx, const AppSettings& next) {
+    if (next.Masa_w_Mg == ctx.settings.Masa_w_Mg || count_nonempty_lines(ctx.data.plac) == 0)
+        return std::nullopt;
+    return QStringLiteral(
+        "Nie można zmienić jednostki masy, gdy na placu są pojazdy!\r"
+        "Masy ważeń początkowych zapisano w dotychczasowej jednostce i po zmianie zostałyby odczytane "
+        "w innej.\rZakończ lub usuń ważenia początkowe, a potem zmień to ustawienie.");
+}
+
+namespace {
+
+void call(const std::function<void()>& hook) {
+    if (hook)
+        hook();
+}
+
+} // namespace
+
+Outcome take_over(AppContext& ctx, AppSettings next, int next_doc_number, const Hooks& hooks) {
+    if (auto refusal = unit_change_refusal(ctx, next)) {
+        ctx.dialogs->error(*refusal);
+        return Outcome::refused;
+    }
+    // The unit label reads "Mg" while masses are in megagrams; without them
+    // it must not keep that text for kilograms.
+    if (!next.Masa_w_Mg && next.Jednostka == u"Mg")
+        next.Jednostka = QStringLiteral("kg");
+
+    call(hooks.close_ports);
+    ctx.settings = std::move(next);
+    ctx.next_doc_number = next_doc_number;
+    call(hooks.reopen_ports);
+    call(hooks.refresh_lists);
+    call(hooks.release_captured_weight);
+    call(hooks.apply_window_settings);
+
+    bool saved = true;
+    if (!save_next_doc_number(ctx)) {
+        ctx.dialogs->error(write_error_text() +
+                           QStringLiteral("\rNumer następnego dokumentu ważenia nie został zapamiętany."));
+        saved = false;
+    }
+    if (!write_settings(ctx.settings, ctx.data.konfig, *ctx.dialogs))
+        saved = false;
+    return saved ? Outcome::taken_over : Outcome::taken_over_not_saved;
+}
+
+} // namespace tx::params
