@@ -19,6 +19,7 @@
 #include "scale/scale_ports.h"
 #include "scale/traffic_log_panel.h"
 #include "scale/weight_display_panel.h"
+#include "settings/params_window.h"
 #include "ui/named_widgets.h"
 #include "weighing/auto_capture.h"
 #include "weighing/doc_number.h"
@@ -166,6 +167,27 @@ void TForm1::create_dialogs() {
     };
     connect(operations_, &WeighingOperations::scale_query_requested, ports_,
             &ScalePorts::set_next_query_kind);
+    Fparams = new TFparams(ctx_, this);
+}
+
+// What OK in the settings dialog asks of the main window, and its buttons that need it.
+void TForm1::connect_params() {
+    params::Hooks& h = Fparams->hooks;
+    h.close_ports = [this] { ports_->close_all_ports(); };
+    h.reopen_ports = [this] { ports_->open_all_ports(); };
+    h.refresh_lists = [this] { operations_->reload(); };
+    h.release_captured_weight = [this] { wctx_.captured_weight_in_use = false; };
+    h.apply_window_settings = [this] { apply_settings(); };
+    h.show_traffic_log = [this](bool on) { Pa_rs_log->setVisible(on); };
+    h.open_operators = [this] {
+        Flogin->open_for_management();
+        ctx_.dialogs->run_modal(*Flogin);
+    };
+    Fparams->printer_port = [this] { return &ports_->port(PortRole::Printer); };
+    connect(BBparams, &QPushButton::clicked, this, [this] {
+        Fparams->open_for_edit();
+        ctx_.dialogs->run_modal(*Fparams);
+    });
 }
 
 void TForm1::connect_weighing_buttons() {
@@ -201,8 +223,9 @@ void TForm1::copy_site_list_to_clipboard() {
 
 void TForm1::connect_buttons() {
     connect_weighing_buttons();
-    // The installer's shortcut to the technical traffic log, the same unsaved
-    // switch the settings dialog offers.
+    connect_params();
+    // The installer's shortcut to the technical traffic log: the same unsaved
+    // switch as the settings dialog's "Pokaż transmisję danych" box.
     auto* toggle_log = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(toggle_log, &QShortcut::activated, this, [this] {
         ctx_.show_traffic_log = !ctx_.show_traffic_log;

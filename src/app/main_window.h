@@ -21,6 +21,7 @@ namespace tx {
 
 class StatusPanels;
 class TFlogin;
+class TFparams;
 class TFclient;
 class TFmaterial;
 class AutoCapture;
@@ -52,6 +53,7 @@ private:
     void load_state();
     void create_dialogs();
     void connect_buttons();
+    void connect_params();
     void connect_weighing_buttons();
     void print_site_list();
     void copy_site_list_to_clipboard();
@@ -99,6 +101,7 @@ private:
     TFmaterial* Fmaterial = nullptr;
     TFcars* Fcars = nullptr;
     TFwazenie* Fwazenie = nullptr;
+    TFparams* Fparams = nullptr;
     std::unique_ptr<WeighingPrinter> printer_;
     WeighingOperations* operations_ = nullptr;
 };
