@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,9 +89,11 @@ TFparams::TFparams(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx
     setObjectName(QStringLiteral("Fparams"));
     setWindowTitle(QStringLiteral("Ustawienia"));
     PCconf = named(new QTabWidget(this), "PCconf");
-    // Every page caption stays readable: the tabs wrap nothing, so they are kept short.
+    // All eleven captions in one row, whole, on a 1024-pixel screen: the tabs
+    // take less padding than the style's default.
     PCconf->setUsesScrollButtons(false);
     PCconf->setElideMode(Qt::ElideNone);
+    PCconf->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 7px; }"));
 
     build_comport_page();
     build_security_page();

@@ -528,3 +528,22 @@ TEST(ShippedSettings, ANewDataFolderWeighsInKilogramsAndWritesXlsx) {
     expected.Wersja_excel = 1;
     EXPECT_EQ(shipped, expected);
 }
+
+TEST(ParamsDialog, TheOperatorAndTestPrintButtonsReachTheirWindows) {
+    Rig r;
+    int operator_windows = 0;
+    r.dialog.hooks.open_operators = [&] { ++operator_windows; };
+    test::FakeSerialPort printer;
+    printer.open("COM4", 9600);
+    r.dialog.printer_port = [&printer] { return &printer; };
+    r.open();
+    r.dialog.PCconf->setCurrentWidget(r.find<QWidget>("TSconf_security"));
+    QTest::mouseClick(r.find<QPushButton>("BBlogin"), Qt::LeftButton);
+    EXPECT_EQ(operator_windows, 1);
+
+    r.w.dialogs.answers.push_back(ui::Answer::Yes);
+    r.dialog.PCconf->setCurrentWidget(r.find<QWidget>("TScomportprinter"));
+    QTest::mouseClick(r.find<QPushButton>("BBcomportprinter_test"), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(r.w.ctx.work_file("norvel.txt"))); // the ticket file the printer takes
+    EXPECT_EQ(r.w.dialogs.texts(test::BoxKind::Information), QStringList{"Wydruk testowy zakończony."});
+}
