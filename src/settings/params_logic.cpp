@@ -39,7 +39,8 @@ std::optional<QTime> typed_time(const QString& text) {
 QStringList capture_devices() {
     QStringList devices;
     for (const QString& name :
-         QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name))
+         QDir(QStringLiteral("/dev"))
+             .entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name))
         devices << QStringLiteral("/dev/") + name;
     return devices;
 }

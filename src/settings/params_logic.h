@@ -32,8 +32,12 @@ inline constexpr int com_ports = 16;
 // --- conversions between settings and controls -----------------------------------
 
 // Port group item for a stored port number (COM1 = item 0, "wyłącz" = item 16) and back.
-inline int port_item(int port) { return port - 1; }
-inline int port_from_item(int item) { return item + 1; }
+inline int port_item(int port) {
+    return port - 1;
+}
+inline int port_from_item(int item) {
+    return item + 1;
+}
 // The item of a rate or a size in its list; -1 (no choice) when the list lacks it.
 int item_of(std::span<const int> items, int value);
 

@@ -25,7 +25,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <string_view>
 
 namespace tx {
 
@@ -68,7 +67,8 @@ QFormLayout* form_in(QWidget* box) {
     return f;
 }
 
-void add_row(QFormLayout* form, QWidget* page, const char* label_name, const QString& caption, QWidget* control) {
+void add_row(QFormLayout* form, QWidget* page, const char* label_name, const QString& caption,
+             QWidget* control) {
     form->addRow(named_label(page, label_name, caption), control);
 }
 
@@ -145,18 +145,23 @@ QComboBox* TFparams::combo_index(QWidget* page, const char* name, const QStringL
     auto* cb = named(new QComboBox(page), name);
     cb->addItems(items);
     bindings_.push_back({[cb, member, offset](const S& s) { cb->setCurrentIndex(s.*member - offset); },
-                         [cb, member, offset](S& s) { s.*member = cb->currentIndex() + offset; }});
+                         [cb, member, offset](S& s) {
+                             if (cb->currentIndex() >= 0)
+                                 s.*member = cb->currentIndex() + offset;
+                         }});
     return cb;
 }
 
-QComboBox* TFparams::combo_value(QWidget* page, const char* name, std::span<const int> items, int S::*member) {
+QComboBox* TFparams::combo_value(QWidget* page, const char* name, std::span<const int> items,
+                                 int S::*member) {
     auto* cb = named(new QComboBox(page), name);
     cb->addItems(numbers(items));
-    bindings_.push_back({[cb, member, items](const S& s) { cb->setCurrentIndex(params::item_of(items, s.*member)); },
-                         [cb, member, items](S& s) {
-                             if (cb->currentIndex() >= 0)
-                                 s.*member = items[size_t(cb->currentIndex())];
-                         }});
+    bindings_.push_back(
+        {[cb, member, items](const S& s) { cb->setCurrentIndex(params::item_of(items, s.*member)); },
+         [cb, member, items](S& s) {
+             if (cb->currentIndex() >= 0)
+                 s.*member = items[size_t(cb->currentIndex())];
+         }});
     return cb;
 }
 
@@ -164,7 +169,8 @@ QComboBox* TFparams::printer_combo(QWidget* page, const char* name, QString S::*
     auto* cb = named(new QComboBox(page), name);
     cb->setMinimumContentsLength(30);
     bindings_.push_back({[this, cb, member](const S& s) {
-                             const QStringList installed = ctx_.printers ? ctx_.printers->installed() : QStringList();
+                             const QStringList installed =
+                                 ctx_.printers ? ctx_.printers->installed() : QStringList();
                              cb->clear();
                              cb->addItems(installed);
                              int i = int(installed.indexOf(s.*member));
@@ -202,8 +208,8 @@ QLineEdit* TFparams::text_edit(QWidget* page, const char* name, int max_length, 
     auto* e = named(new QLineEdit(page), name);
     e->setMaxLength(max_length);
     e->setMinimumWidth(max_length > 30 ? 420 : 240);
-    bindings_.push_back({[e, member](const S& s) { e->setText(s.*member); },
-                         [e, member](S& s) { s.*member = e->text(); }});
+    bindings_.push_back(
+        {[e, member](const S& s) { e->setText(s.*member); }, [e, member](S& s) { s.*member = e->text(); }});
     return e;
 }
 
@@ -258,11 +264,12 @@ RadioGroup* TFparams::port_group(QWidget* page, const char* name, bool with_off,
 
 RadioGroup* TFparams::baud_group(QWidget* page, const char* name, int S::*member) {
     auto* g = named(new RadioGroup(baud_caption, numbers(params::baud_items), 3, page), name);
-    bindings_.push_back({[g, member](const S& s) { g->set_index(params::item_of(params::baud_items, s.*member)); },
-                         [g, member](S& s) {
-                             if (g->index() >= 0)
-                                 s.*member = params::baud_items[size_t(g->index())];
-                         }});
+    bindings_.push_back(
+        {[g, member](const S& s) { g->set_index(params::item_of(params::baud_items, s.*member)); },
+         [g, member](S& s) {
+             if (g->index() >= 0)
+                 s.*member = params::baud_items[size_t(g->index())];
+         }});
     must_choose(g, baud_caption.trimmed(), [g] { return g->index() >= 0; });
     return g;
 }
@@ -271,7 +278,8 @@ QToolButton* TFparams::help_button(QWidget* page, const char* name, std::functio
     auto* b = named(new QToolButton(page), name);
     b->setText(QStringLiteral("?"));
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QToolButton::clicked, this, [this, text = std::move(text)] { ctx_.dialogs->information(text()); });
+    connect(b, &QToolButton::clicked, this,
+            [this, text = std::move(text)] { ctx_.dialogs->information(text()); });
     return b;
 }
 
@@ -285,26 +293,15 @@ QWidget* TFparams::add_page(const char* name, const QString& caption) {
     return page;
 }
 
-QWidget* TFparams::port_row(QWidget* page, const char* port_name, const char* baud_name, bool with_off,
-                            int S::*port, int S::*baud) {
+QWidget* TFparams::port_row(QWidget* page, RadioGroup*& group, const char* port_name, const char* baud_name,
+                            bool with_off, int S::*port, int S::*baud) {
     auto* row = new QWidget(page);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    auto* g = port_group(row, port_name, with_off, port);
-    h->addWidget(g);
-    auto* b = baud_group(row, baud_name, baud);
-    h->addWidget(b, 0, Qt::AlignTop);
+    group = port_group(row, port_name, with_off, port);
+    h->addWidget(group);
+    h->addWidget(baud_group(row, baud_name, baud), 0, Qt::AlignTop);
     h->addStretch();
-    if (std::string_view(port_name) == "RGcomport_port")
-        RGcomport_port = g;
-    else if (std::string_view(port_name) == "RGcomport2_port")
-        RGcomport2_port = g;
-    else if (std::string_view(port_name) == "RGcomportprinter_port")
-        RGcomportprinter_port = g;
-    else if (std::string_view(port_name) == "RGcomportcardreader_port")
-        RGcomportcardreader_port = g;
-    else
-        RGcomportd_port = g;
     return row;
 }
 
@@ -314,12 +311,12 @@ void TFparams::build_comport_page() {
     QWidget* page = add_page("TScomport", QStringLiteral("Połączenie z wagą"));
     auto* grid = new QGridLayout(page);
     grid->addWidget(named_label(page, "Lweight1", QStringLiteral("Waga 1:")), 0, 0, Qt::AlignTop);
-    grid->addWidget(port_row(page, "RGcomport_port", "RGcomport_baudrate", false, &S::Numer_portu,
-                             &S::Predkosc_transmisji),
+    grid->addWidget(port_row(page, RGcomport_port, "RGcomport_port", "RGcomport_baudrate", false,
+                             &S::Numer_portu, &S::Predkosc_transmisji),
                     0, 1);
     grid->addWidget(named_label(page, "Lweight2", QStringLiteral("Waga 2:")), 1, 0, Qt::AlignTop);
-    grid->addWidget(port_row(page, "RGcomport2_port", "RGcomport2_baudrate", true, &S::Numer_portu2,
-                             &S::Predkosc_transmisji2),
+    grid->addWidget(port_row(page, RGcomport2_port, "RGcomport2_port", "RGcomport2_baudrate", true,
+                             &S::Numer_portu2, &S::Predkosc_transmisji2),
                     1, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -329,11 +326,12 @@ void TFparams::build_comport_page() {
     bottom->addWidget(times);
     auto* other = group(page, "GBrs_other", QStringLiteral("Inne "));
     auto* other_col = new QVBoxLayout(other);
-    other_col->addWidget(check(other, "CBno_transmit0", QStringLiteral("Wyświetl \"0\" gdy brak sygnału z wagi:"),
+    other_col->addWidget(check(other, "CBno_transmit0",
+                               QStringLiteral("Wyświetl \"0\" gdy brak sygnału z wagi:"),
                                &S::Wyswietl_0_gdy_brak_polaczenia));
     // A run-time switch only: it shows the traffic log at once and is never saved.
-    CBshow_rs_log =
-        named(new QCheckBox(QStringLiteral("Pokaż transmisję danych (tryb techniczny):"), other), "CBshow_rs_log");
+    CBshow_rs_log = named(new QCheckBox(QStringLiteral("Pokaż transmisję danych (tryb techniczny):"), other),
+                          "CBshow_rs_log");
     connect(CBshow_rs_log, &QCheckBox::toggled, this, [this](bool on) {
         ctx_.show_traffic_log = on;
         if (hooks.show_traffic_log)
@@ -368,7 +366,8 @@ void TFparams::build_security_page() {
          {"Tylko administrator usuwa / edytuje kontrahentów:", &S::Tylko_admin_edytuje_klientow}},
         {"CBadmin_change_material",
          {"Tylko administrator usuwa / edytuje materiały:", &S::Tylko_admin_edytuje_materialy}},
-        {"CBadmin_change_weight", {"Tylko administrator zmienia masę i czas ważenia:", &S::Tylko_admin_edytuje_mase}},
+        {"CBadmin_change_weight",
+         {"Tylko administrator zmienia masę i czas ważenia:", &S::Tylko_admin_edytuje_mase}},
     };
     for (const auto& [name, row] : rows)
         admin_col->addWidget(check(admin, name, QString::fromUtf8(row.first), row.second));
@@ -383,14 +382,16 @@ void TFparams::build_interface_page() {
                                     QStringLiteral("wg. czasu waż. pocz. malejąco")};
     const QStringList last_sorts = site_sorts + QStringList{QStringLiteral("wg. czasu waż. końc. rosnąco"),
                                                             QStringLiteral("wg. czasu waż. końc. malejąco")};
-    auto* site_size =
-        combo_value(page, "CBfontsize_lvsite", params::font_sizes_site, &S::Rozmiar_czcionki_tabeli_wazen_pocz);
-    add_row(form, page, "Lfontsize_lvsite", QStringLiteral("Rozmiar czcionki tabeli ważeń początkowych:"), site_size);
+    auto* site_size = combo_value(page, "CBfontsize_lvsite", params::font_sizes_site,
+                                  &S::Rozmiar_czcionki_tabeli_wazen_pocz);
+    add_row(form, page, "Lfontsize_lvsite", QStringLiteral("Rozmiar czcionki tabeli ważeń początkowych:"),
+            site_size);
     add_row(form, page, "Lsorttype_lvsite", QStringLiteral("Sortowanie tabeli ważeń początkowych:"),
             combo_index(page, "CBsorttype_lvsite", site_sorts, &S::Sortowanie_tabeli_wazen_poczatkowych));
-    auto* last_size =
-        combo_value(page, "CBfontsize_lvlast", params::font_sizes_last, &S::Rozmiar_czcionki_tabeli_wazen_zakon);
-    add_row(form, page, "Lfontsize_lvlast", QStringLiteral("Rozmiar czcionki tabeli ważeń zakończonych:"), last_size);
+    auto* last_size = combo_value(page, "CBfontsize_lvlast", params::font_sizes_last,
+                                  &S::Rozmiar_czcionki_tabeli_wazen_zakon);
+    add_row(form, page, "Lfontsize_lvlast", QStringLiteral("Rozmiar czcionki tabeli ważeń zakończonych:"),
+            last_size);
     add_row(form, page, "Lsorttype_lvlast", QStringLiteral("Sortowanie tabeli ważeń zakończonych:"),
             combo_index(page, "CBsorttype_lvlast", last_sorts, &S::Sortowanie_tabeli_wazen_zakonczonych));
     auto* rows = spin(page, "SEnumoflast_rows", 100, 1000, 100, &S::Ilosc_wazen_zakonczonych);
@@ -405,8 +406,8 @@ void TFparams::build_interface_page() {
                        &S::Pokaz_materialy_obserwowane));
     auto* observed_size = combo_value(page, "CBfontsize_lvobsmat", params::font_sizes_observed,
                                       &S::Rozmiar_czcionki_tabeli_mat_obserw);
-    add_row(form, page, "Lfontsize_lvobsmat", QStringLiteral("Rozmiar czcionki tabeli materiałów obserwowanych:"),
-            observed_size);
+    add_row(form, page, "Lfontsize_lvobsmat",
+            QStringLiteral("Rozmiar czcionki tabeli materiałów obserwowanych:"), observed_size);
     const QString size_caption = QStringLiteral("Rozmiar czcionki");
     for (QComboBox* cb : {site_size, last_size, observed_size})
         must_choose(cb, size_caption, [cb] { return cb->currentIndex() >= 0; });
@@ -421,7 +422,9 @@ void TFparams::build_interface_page() {
     form->addRow(check(page, "CBrunmaximized", QStringLiteral("Uruchamiaj w trybie pełnoekranowym:"),
                        &S::Tryb_pelnoekranowy));
     add_row(form, page, "Lnum_of_frac", QStringLiteral("Ilość miejsc dziesiętnych (masa):"),
-            combo_index(page, "CBnum_of_frac", {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, &S::Ilosc_miejsc_dziesietnych));
+            combo_index(page, "CBnum_of_frac",
+                        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+                        &S::Ilosc_miejsc_dziesietnych));
 }
 
 void TFparams::build_printer_page() {
@@ -462,8 +465,8 @@ void TFparams::build_printer_page() {
 void TFparams::build_thermal_printer_page() {
     QWidget* page = add_page("TScomportprinter", QStringLiteral("Drukarka term."));
     auto* col = new QVBoxLayout(page);
-    col->addWidget(port_row(page, "RGcomportprinter_port", "RGcomportprinter_baudrate", true,
-                            &S::Numer_portu_drukarki, &S::Predkosc_transmisji_drukarki));
+    col->addWidget(port_row(page, RGcomportprinter_port, "RGcomportprinter_port", "RGcomportprinter_baudrate",
+                            true, &S::Numer_portu_drukarki, &S::Predkosc_transmisji_drukarki));
     auto* when = group(page, "GBwhenprint", QString());
     add_row(form_in(when), when, "Lprint_condition_comport", QStringLiteral("Drukowanie dokumentu ważenia:"),
             combo_index(when, "CBprint_condition_comport",
@@ -481,7 +484,8 @@ void TFparams::build_thermal_printer_page() {
     col->addWidget(other);
     auto* test = ui::named_button(page, "BBcomportprinter_test", QStringLiteral("Test wydruku"));
     connect(test, &QPushButton::clicked, this, [this] {
-        test_print_ticket(ctx_, printer_port ? printer_port() : nullptr, load_company_info(ctx_.working_dir).lines);
+        test_print_ticket(ctx_, printer_port ? printer_port() : nullptr,
+                          load_company_info(ctx_.working_dir).lines);
     });
     col->addWidget(test, 0, Qt::AlignLeft);
     col->addStretch();
@@ -513,8 +517,8 @@ void TFparams::build_other_page() {
             with_help(doc, format, format_help));
     add_row(doc_form, doc, "Lweightdoc_reset", QStringLiteral("Rozpocznij nową numeracje:"),
             combo_index(doc, "CBweightdoc_reset",
-                        {QStringLiteral("nigdy"), QStringLiteral("gdy nowy dzień"), QStringLiteral("gdy nowy miesiąc"),
-                         QStringLiteral("gdy nowy rok")},
+                        {QStringLiteral("nigdy"), QStringLiteral("gdy nowy dzień"),
+                         QStringLiteral("gdy nowy miesiąc"), QStringLiteral("gdy nowy rok")},
                         &S::Nowa_numeracja_dokumentu_wagowego));
     doc_form->addRow(check(doc, "CBenable_change_weightdoc",
                            QStringLiteral("Możliwość edycji numeru dokumentu ważenia:"),
@@ -523,12 +527,13 @@ void TFparams::build_other_page() {
 
     auto* errors = group(page, "GBerror", QStringLiteral("Błędy dokumentu ważenia"));
     auto* errors_col = new QVBoxLayout(errors);
-    errors_col->addWidget(check(errors, "CBerror_empty_registry", QStringLiteral("Błąd gdy brak numeru rejestracyjnego:"),
+    errors_col->addWidget(check(errors, "CBerror_empty_registry",
+                                QStringLiteral("Błąd gdy brak numeru rejestracyjnego:"),
                                 &S::Blad_gdy_brak_nrrej));
-    errors_col->addWidget(
-        check(errors, "CBerror_empty_material", QStringLiteral("Błąd gdy brak materiału:"), &S::Blad_gdy_brak_material));
-    errors_col->addWidget(
-        check(errors, "CBerror_empty_client", QStringLiteral("Błąd gdy brak kontrahenta:"), &S::Blad_gdy_brak_klient));
+    errors_col->addWidget(check(errors, "CBerror_empty_material", QStringLiteral("Błąd gdy brak materiału:"),
+                                &S::Blad_gdy_brak_material));
+    errors_col->addWidget(check(errors, "CBerror_empty_client", QStringLiteral("Błąd gdy brak kontrahenta:"),
+                                &S::Blad_gdy_brak_klient));
     grid->addWidget(errors, 1, 0);
 
     auto* other = group(page, "GBother", QStringLiteral("Inne "));
@@ -538,16 +543,18 @@ void TFparams::build_other_page() {
                         {QStringLiteral("Excel 97-2003 (pliki: xls)"),
                          QStringLiteral("Excel 2007 i nowsze (pliki: xlsx)")},
                         &S::Wersja_excel));
-    CBweight_in_mg = check(other, "CBweight_in_mg",
-                           QStringLiteral("Pokazuj masę na tonach (Mg); ceny mat. wprowadzone w zł/Mg"), &S::Masa_w_Mg);
+    CBweight_in_mg =
+        check(other, "CBweight_in_mg",
+              QStringLiteral("Pokazuj masę na tonach (Mg); ceny mat. wprowadzone w zł/Mg"), &S::Masa_w_Mg);
     other_form->addRow(CBweight_in_mg);
     other_form->addRow(check(other, "CBauto_car_tare",
                              QStringLiteral("Dla waż. pojedynczego pobierz automatycznie tarę pojazdu"),
                              &S::Automatyczna_tara_pojazdu));
     add_row(other_form, other, "Lcorrection_type", QStringLiteral("Rodzaj korekty masy:"),
-            combo_index(other, "CBcorrection_type",
-                        {QStringLiteral("wprowadz. masy opakowania"), QStringLiteral("wprowadz. % zanieczyszczeń")},
-                        &S::Typ_korekty_masy));
+            combo_index(
+                other, "CBcorrection_type",
+                {QStringLiteral("wprowadz. masy opakowania"), QStringLiteral("wprowadz. % zanieczyszczeń")},
+                &S::Typ_korekty_masy));
     add_row(other_form, other, "Lsingle_weight_type", QStringLiteral("Rodzaj ważenia pojedynczego:"),
             combo_index(other, "CBsingle_weight_type",
                         {QStringLiteral("brak"), QStringLiteral("wybierany przy ważeniu"),
@@ -571,15 +578,18 @@ void TFparams::build_other_page() {
     auto_grid->addWidget(check(autoadd, "CBautoadd_auto_enable", QStringLiteral("Włącz automatycznie:"),
                                &S::Auto_waga_auto_wl),
                          3, 0);
-    auto_grid->addWidget(named_label(autoadd, "Lautoadd_auto_enable_time", QStringLiteral("o godzinie:")), 3, 1);
+    auto_grid->addWidget(named_label(autoadd, "Lautoadd_auto_enable_time", QStringLiteral("o godzinie:")), 3,
+                         1);
     auto_grid->addWidget(time_edit(autoadd, "Eautoadd_auto_enable_time", &S::Auto_waga_auto_wl_czas,
                                    params::Field::autoadd_time),
                          3, 2);
-    auto_grid->addWidget(help_button(autoadd, "SBhelp_autoadd_auto_enable_time", time_help), 3, 3, Qt::AlignLeft);
+    auto_grid->addWidget(help_button(autoadd, "SBhelp_autoadd_auto_enable_time", time_help), 3, 3,
+                         Qt::AlignLeft);
     auto_grid->addWidget(check(autoadd, "CBautoadd_auto_disable", QStringLiteral("Wyłącz automatycznie:"),
                                &S::Auto_waga_auto_wyl),
                          4, 0);
-    auto_grid->addWidget(named_label(autoadd, "Lautoadd_auto_disable_time", QStringLiteral("o godzinie:")), 4, 1);
+    auto_grid->addWidget(named_label(autoadd, "Lautoadd_auto_disable_time", QStringLiteral("o godzinie:")), 4,
+                         1);
     auto_grid->addWidget(time_edit(autoadd, "Eautoadd_auto_disable_time", &S::Auto_waga_auto_wyl_czas,
                                    params::Field::autoadd_time),
                          4, 2);
@@ -591,49 +601,57 @@ void TFparams::build_other_page() {
 void TFparams::build_wheels_page() {
     QWidget* page = add_page("TSconf_wheels", QStringLiteral("Waga osiowa"));
     auto* form = form_in(page);
-    add_row(form, page, "Lmax_wheel_delay0", QStringLiteral("Maksymalny czas oczekiwania na następną oś [s]:"),
+    add_row(form, page, "Lmax_wheel_delay0",
+            QStringLiteral("Maksymalny czas oczekiwania na następną oś [s]:"),
             with_help(page, spin(page, "SEmax_wheel_delay", 1, 30, 1, &S::Maks_czas_miedzy_osiami),
                       help_button(page, "SBhelp_max_wheel_delay", [] {
                           return QStringLiteral(
                               "Po upłynięciu tego czasu ważenie osiowe będzie automatycznie zakończone.");
                       })));
-    add_row(form, page, "Lmax_wheel_weight0", QStringLiteral("Maksymalny nacisk (masa) na jedną oś [kg] lub [Mg]:"),
+    add_row(form, page, "Lmax_wheel_weight0",
+            QStringLiteral("Maksymalny nacisk (masa) na jedną oś [kg] lub [Mg]:"),
             with_help(page, spin(page, "SEmax_wheel_weight", 0, 20000, 100, &S::Maks_masa_osi),
                       help_button(page, "SBhelp_max_wheel_weight", [] {
-                          return QStringLiteral("Wartość graniczna, po przekroczeniu której wyświetlana jest "
-                                                "informacja\ro przekroczeniu maksymalnego dopuszczalnego nacisku "
-                                                "na oś.");
+                          return QStringLiteral(
+                              "Wartość graniczna, po przekroczeniu której wyświetlana jest "
+                              "informacja\ro przekroczeniu maksymalnego dopuszczalnego nacisku "
+                              "na oś.");
                       })));
     // The lower axle load is shown as typed, not in mass notation.
     auto* min_axle = named(new QLineEdit(page), "Emin_wheel_weight");
     min_axle->setMaximumWidth(110);
-    bindings_.push_back(
-        {[min_axle](const S& s) { min_axle->setText(params::mass_text(s.Min_masa_osi, s.Ilosc_miejsc_dziesietnych)); },
-         [min_axle](S& s) {
-             if (auto v = to_number(min_axle->text()))
-                 s.Min_masa_osi = *v;
-         }});
+    bindings_.push_back({[min_axle](const S& s) {
+                             min_axle->setText(
+                                 params::mass_text(s.Min_masa_osi, s.Ilosc_miejsc_dziesietnych));
+                         },
+                         [min_axle](S& s) {
+                             if (auto v = to_number(min_axle->text()))
+                                 s.Min_masa_osi = *v;
+                         }});
     checked_.push_back({min_axle, params::Field::min_axle_mass});
-    add_row(form, page, "Lmin_wheel_weight0", QStringLiteral("Minimalny nacisk (masa) na jedną oś [kg] lub [Mg]:"),
+    add_row(form, page, "Lmin_wheel_weight0",
+            QStringLiteral("Minimalny nacisk (masa) na jedną oś [kg] lub [Mg]:"),
             with_help(page, min_axle, help_button(page, "SBhelp_min_wheel_weight", [] {
                           return QStringLiteral(
                               "Parametr służy do rozpoznania momentu rozpoczęcia pomiaru następnej osi.");
                       })));
-    form->addRow(check(page, "CBaxle_static_mode", QStringLiteral("Ważenie statyczne (ręczne zatwierdzanie osi):"),
+    form->addRow(check(page, "CBaxle_static_mode",
+                       QStringLiteral("Ważenie statyczne (ręczne zatwierdzanie osi):"),
                        &S::Reczne_zatwierdzanie_osi));
 }
 
 void TFparams::build_card_reader_page() {
     QWidget* page = add_page("TSCardReader", QStringLiteral("Czytnik kart"));
     auto* col = new QVBoxLayout(page);
-    col->addWidget(port_row(page, "RGcomportcardreader_port", "RGcomportcardreader_baudrate", true,
-                            &S::Numer_portu_czytnika_kart, &S::Predkosc_transmisji_czytnika_kart));
+    col->addWidget(port_row(page, RGcomportcardreader_port, "RGcomportcardreader_port",
+                            "RGcomportcardreader_baudrate", true, &S::Numer_portu_czytnika_kart,
+                            &S::Predkosc_transmisji_czytnika_kart));
     auto* sound = group(page, "GBcr_sound", QStringLiteral("Dźwięki "));
     auto* sound_col = new QVBoxLayout(sound);
     sound_col->addWidget(
         check(sound, "CBcr_sound_ok", QStringLiteral("Dźwięk gdy prawidłowy odczyt"), &S::Czytnik_dzwiek_ok));
-    sound_col->addWidget(
-        check(sound, "CBcr_sound_error", QStringLiteral("Dźwięk gdy błędny odczyt"), &S::Czytnik_dzwiek_blad));
+    sound_col->addWidget(check(sound, "CBcr_sound_error", QStringLiteral("Dźwięk gdy błędny odczyt"),
+                               &S::Czytnik_dzwiek_blad));
     col->addWidget(sound);
     col->addStretch();
 }
@@ -647,9 +665,8 @@ void TFparams::build_archive_page() {
     auto* archive = ui::named_button(manual, "BBarchive", QStringLiteral("Archiwizuj teraz"));
     connect(archive, &QPushButton::clicked, this, &TFparams::archive_now_requested);
     manual_row->addWidget(archive);
-    manual_row->addWidget(help_button(manual, "SBhelp_archive", [this] {
-        return ctx_.msg(u"M_FPARAMS_SAVING_COMPR_DATA");
-    }));
+    manual_row->addWidget(
+        help_button(manual, "SBhelp_archive", [this] { return ctx_.msg(u"M_FPARAMS_SAVING_COMPR_DATA"); }));
     manual_row->addStretch();
     col->addWidget(manual);
 
@@ -659,12 +676,13 @@ void TFparams::build_archive_page() {
                           &S::Archiwizacja_auto),
                     0, 0, 1, 3);
     grid->addWidget(named_label(automatic, "Larchive_auto_enable_time", QStringLiteral("o godzinie:")), 1, 0);
-    grid->addWidget(with_help(automatic,
-                              time_edit(automatic, "Earchive_auto_enable_time", &S::Archiwizacja_auto_czas,
-                                        params::Field::archive_time),
-                              help_button(automatic, "SBhelp_archive2",
-                                          [this] { return ctx_.msg(u"M_FPARAMS_HELP_AUTOADD_AUTO_ENABLE_TIME"); })),
-                    1, 1, 1, 2);
+    grid->addWidget(
+        with_help(automatic,
+                  time_edit(automatic, "Earchive_auto_enable_time", &S::Archiwizacja_auto_czas,
+                            params::Field::archive_time),
+                  help_button(automatic, "SBhelp_archive2",
+                              [this] { return ctx_.msg(u"M_FPARAMS_HELP_AUTOADD_AUTO_ENABLE_TIME"); })),
+        1, 1, 1, 2);
     grid->addWidget(named_label(automatic, "Larchive_delete_days",
                                 QStringLiteral("Usuwaj pliki archiwum starsze niż (dni):")),
                     2, 0);
@@ -681,8 +699,9 @@ void TFparams::build_archive_page() {
     bindings_.push_back({[this](const S& s) { Earchive_folder->setText(s.Archiwizacja_auto_folder); },
                          [this](S& s) {
                              const QString text = Earchive_folder->text();
-                             s.Archiwizacja_auto_folder =
-                                 s.Archiwizacja_auto_folder_typ == 1 ? params::with_trailing_separator(text) : text;
+                             s.Archiwizacja_auto_folder = s.Archiwizacja_auto_folder_typ == 1
+                                                              ? params::with_trailing_separator(text)
+                                                              : text;
                          }});
     SBarchive_select_folder = named(new QToolButton(automatic), "SBarchive_select_folder");
     SBarchive_select_folder->setText(QStringLiteral(" ..."));
@@ -700,8 +719,8 @@ void TFparams::build_archive_page() {
 void TFparams::build_display_page() {
     QWidget* page = add_page("TSdisplay", QStringLiteral("Wyświetlacz"));
     auto* col = new QVBoxLayout(page);
-    col->addWidget(port_row(page, "RGcomportd_port", "RGcomportd_baudrate", true, &S::Numer_portu_wyswietlacz,
-                            &S::Predkosc_transmisji_wyswietlacz));
+    col->addWidget(port_row(page, RGcomportd_port, "RGcomportd_port", "RGcomportd_baudrate", true,
+                            &S::Numer_portu_wyswietlacz, &S::Predkosc_transmisji_wyswietlacz));
     col->addStretch();
 }
 
@@ -725,7 +744,8 @@ void TFparams::build_camera_page() {
     for (const auto& c : cameras) {
         const QString n = QString::number(c.number);
         form->addRow(check(box, c.enable, QStringLiteral("Kamera %1 włączona:").arg(n), c.on));
-        add_row(form, box, c.label, QStringLiteral("Urządzenie kamery %1:").arg(n), camera_combo(box, c.list, c.device));
+        add_row(form, box, c.label, QStringLiteral("Urządzenie kamery %1:").arg(n),
+                camera_combo(box, c.list, c.device));
     }
     col->addWidget(box);
     col->addStretch();
@@ -751,8 +771,8 @@ void TFparams::open_for_edit() {
 
 void TFparams::on_ok() {
     for (const CheckedField& f : checked_) {
-        const auto result = params::check_field(f.field, f.edit->text(), ctx_.settings.Ilosc_miejsc_dziesietnych,
-                                                ctx_.messages);
+        const auto result = params::check_field(f.field, f.edit->text(),
+                                                ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.messages);
         if (!result.ok) {
             refuse(f.edit, result.error);
             return;
@@ -780,7 +800,8 @@ void TFparams::on_ok() {
 void TFparams::check_ports() {
     RadioGroup* groups[] = {RGcomport_port, RGcomport2_port, RGcomportprinter_port, RGcomportcardreader_port,
                             RGcomportd_port};
-    PortChoices p{params::port_from_item(RGcomport_port->index()), params::port_from_item(RGcomport2_port->index()),
+    PortChoices p{params::port_from_item(RGcomport_port->index()),
+                  params::port_from_item(RGcomport2_port->index()),
                   params::port_from_item(RGcomportprinter_port->index()),
                   params::port_from_item(RGcomportcardreader_port->index()),
                   params::port_from_item(RGcomportd_port->index())};
@@ -794,7 +815,9 @@ void TFparams::check_ports() {
 const TFparams::CheckedField* TFparams::first_refused(const QWidget* page) const {
     for (const CheckedField& f : checked_)
         if (page->isAncestorOf(f.edit) &&
-            !params::check_field(f.field, f.edit->text(), ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.messages).ok)
+            !params::check_field(f.field, f.edit->text(), ctx_.settings.Ilosc_miejsc_dziesietnych,
+                                 ctx_.messages)
+                 .ok)
             return &f;
     return nullptr;
 }
@@ -853,7 +876,8 @@ void TFparams::choose_archive_folder() {
 }
 
 bool TFparams::eventFilter(QObject* watched, QEvent* event) {
-    const auto it = std::ranges::find_if(checked_, [watched](const CheckedField& f) { return f.edit == watched; });
+    const auto it =
+        std::ranges::find_if(checked_, [watched](const CheckedField& f) { return f.edit == watched; });
     if (it == checked_.end())
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {

@@ -104,8 +104,9 @@ private:
     void build_archive_page();
     void build_display_page();
     void build_camera_page();
-    QWidget* port_row(QWidget* page, const char* port_name, const char* baud_name, bool with_off,
-                      int S::*port, int S::*baud);
+    // A port group and its rate group side by side; `group` receives the port group.
+    QWidget* port_row(QWidget* page, RadioGroup*& group, const char* port_name, const char* baud_name,
+                      bool with_off, int S::*port, int S::*baud);
 
     // --- events -------------------------------------------------------------------
     void check_ports();

@@ -29,8 +29,8 @@ QList<QWidget*> controls_of(QWidget* page) {
         const bool control = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
                              qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
                              qobject_cast<QAbstractSpinBox*>(w);
-        const bool inner = qobject_cast<QComboBox*>(w->parentWidget()) ||
-                           qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        const bool inner =
+            qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget());
         if (control && !inner)
             found << w;
     }
@@ -63,15 +63,16 @@ TEST(ParamsLayout, EveryPageFitsTheScreenWithNothingCutOrOverlapping) {
         const QList<QWidget*> controls = controls_of(page);
         for (QWidget* c : controls) {
             const QRect r = rect_in(c, page);
-            EXPECT_TRUE(page->rect().contains(r)) << c->objectName().toStdString() << " cut on "
-                                                  << page->objectName().toStdString();
+            EXPECT_TRUE(page->rect().contains(r))
+                << c->objectName().toStdString() << " cut on " << page->objectName().toStdString();
             EXPECT_GE(c->width(), c->minimumSizeHint().width()) << c->objectName().toStdString();
             EXPECT_GE(c->height(), c->minimumSizeHint().height()) << c->objectName().toStdString();
             for (QWidget* other : controls)
                 if (other != c && !c->isAncestorOf(other) && !other->isAncestorOf(c))
                     EXPECT_FALSE(r.intersects(rect_in(other, page)))
-                        << c->objectName().toStdString() << " over " << other->objectName().toStdString() << " ("
-                        << c->metaObject()->className() << ", " << other->metaObject()->className() << ")";
+                        << c->objectName().toStdString() << " over " << other->objectName().toStdString()
+                        << " (" << c->metaObject()->className() << ", " << other->metaObject()->className()
+                        << ")";
         }
         if (!shots.isEmpty())
             dialog.grab().save(shots + QStringLiteral("/%1_%2.png").arg(i + 1).arg(page->objectName()));

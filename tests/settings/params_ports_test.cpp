@@ -70,7 +70,8 @@ TEST(ParamsPorts, APortChangeReopensScaleOneAndTheWeightFlows) {
     set_decimal_separator(u'.');
     QFile ini(w.dir() + "/konfig.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[porty]\r\nCOM1=" + w.dir() + "/no-such-device\r\nCOM3=" + indicator.slave() + "\r\n").toLocal8Bit());
+    ini.write(("[porty]\r\nCOM1=" + w.dir() + "/no-such-device\r\nCOM3=" + indicator.slave() + "\r\n")
+                  .toLocal8Bit());
     ini.close();
     ui::QtSerialPortFactory factory(w.dir());
     w.ctx.ports = &factory;

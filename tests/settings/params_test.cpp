@@ -399,9 +399,11 @@ TEST(ParamsDialog, APortAlreadyUsedByAnotherRoleSwitchesTheSecondRoleOff) {
     r.open();
     r.click_item(r.group("RGcomportcardreader_port"), 1); // COM2
     EXPECT_EQ(r.w.dialogs.errors(),
-              QStringList{"Port dla [wagi 1] jest już używany przez czytnik kart\rCzytnik kart zostanie wyłączony."});
+              QStringList{
+                  "Port dla [wagi 1] jest już używany przez czytnik kart\rCzytnik kart zostanie wyłączony."});
     EXPECT_EQ(r.group("RGcomportcardreader_port")->index(), 16);
-    EXPECT_EQ(r.group("RGcomportcardreader_port")->item(16)->objectName(), "RGcomportcardreader_port_disable");
+    EXPECT_EQ(r.group("RGcomportcardreader_port")->item(16)->objectName(),
+              "RGcomportcardreader_port_disable");
     // Two roles off is no conflict.
     r.w.dialogs.shown.clear();
     r.click_item(r.group("RGcomportd_port"), 16);
