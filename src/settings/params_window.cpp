@@ -127,8 +127,12 @@ TFparams::TFparams(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx
     connect(BBok, &QPushButton::clicked, this, &TFparams::on_ok);
     connect(BBcancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(PCconf, &QTabWidget::currentChanged, this, &TFparams::page_changed);
+    // Enter in the typed fields moves to the next control instead of pressing OK.
     for (const CheckedField& f : checked_)
-        f.edit->installEventFilter(this);
+        enter_moves_on_ << f.edit;
+    enter_moves_on_ << findChild<QLineEdit*>(QStringLiteral("Eweightdoc_format"));
+    for (QObject* e : enter_moves_on_)
+        e->installEventFilter(this);
 }
 
 // ---- building blocks -----------------------------------------------------------
@@ -876,23 +880,21 @@ void TFparams::choose_archive_folder() {
 }
 
 bool TFparams::eventFilter(QObject* watched, QEvent* event) {
-    const auto it =
-        std::ranges::find_if(checked_, [watched](const CheckedField& f) { return f.edit == watched; });
-    if (it == checked_.end())
-        return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && enter_moves_on_.contains(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             focusNextChild();
             return true;
         }
     } else if (event->type() == QEvent::FocusOut) {
+        const auto it =
+            std::ranges::find_if(checked_, [watched](const CheckedField& f) { return f.edit == watched; });
         // Only the operator's own moves count as leaving the field: a message
         // box or another window taking the focus does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool moved = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                            reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
-        if (moved && it->edit->isVisible())
+        if (it != checked_.end() && moved && it->edit->isVisible())
             field_left(*it);
     }
     return QDialog::eventFilter(watched, event);

@@ -7,6 +7,7 @@
 #include "settings/params_logic.h"
 
 #include <QDialog>
+#include <QList>
 #include <functional>
 #include <vector>
 
@@ -123,6 +124,7 @@ private:
     std::vector<Binding> bindings_;
     std::vector<CheckedField> checked_;
     std::vector<Choice> choices_;
+    QList<QObject*> enter_moves_on_;
     int current_page_ = 0;
     bool reverting_page_ = false;
 

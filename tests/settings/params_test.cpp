@@ -268,6 +268,9 @@ TEST(ParamsDialog, ChangedValuesGoToTheSettingsAndTheFile) {
     r.click_item(r.group("RGcomport_baudrate"), 8); // 19200
     r.click_item(r.group("RGcomport2_port"), 2);    // COM3
     r.type(r.edit("Eweightdoc_format"), "PZ-%n%");
+    QTest::keyClick(r.edit("Eweightdoc_format"), Qt::Key_Return); // moves on, does not press OK
+    EXPECT_TRUE(r.dialog.isVisible());
+    EXPECT_NE(QApplication::focusWidget(), r.edit("Eweightdoc_format"));
     QTest::mouseClick(r.dialog.BBok, Qt::LeftButton);
 
     ASSERT_TRUE(r.w.dialogs.errors().isEmpty()) << r.w.dialogs.errors().join("|").toStdString();
