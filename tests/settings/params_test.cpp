@@ -317,7 +317,7 @@ TEST(ParamsDialog, CancelAfterChangesOnSeveralPagesLeavesEverythingAsItWas) {
     EXPECT_EQ(r.edit("Eautoadd_min")->text(), "200.0");
 }
 
-TEST(ParamsDialog, ALeftFieldWithAWrongValueKeepsTheFocusAndShowsThePartText) {
+TEST(ParamsDialog, ALeftFieldWithAWrongValueKeepsTheFocusAndShowsItsMessage) {
     Rig r;
     r.w.ctx.settings.Ilosc_miejsc_dziesietnych = 2;
     r.open();
