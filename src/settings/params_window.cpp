@@ -315,13 +315,14 @@ void TFparams::build_comport_page() {
     QWidget* page = add_page("TScomport", QStringLiteral("Połączenie z wagą"));
     auto* grid = new QGridLayout(page);
     grid->addWidget(named_label(page, "Lweight1", QStringLiteral("Waga 1:")), 0, 0, Qt::AlignTop);
-    grid->addWidget(port_row(page, RGcomport_port, "RGcomport_port", "RGcomport_baudrate", false,
-                             &S::Numer_portu, &S::Predkosc_transmisji),
-                    0, 1);
+    // The groups of both scales in common columns, so they line up.
+    RGcomport_port = port_group(page, "RGcomport_port", false, &S::Numer_portu);
+    grid->addWidget(RGcomport_port, 0, 1);
+    grid->addWidget(baud_group(page, "RGcomport_baudrate", &S::Predkosc_transmisji), 0, 2, Qt::AlignTop);
     grid->addWidget(named_label(page, "Lweight2", QStringLiteral("Waga 2:")), 1, 0, Qt::AlignTop);
-    grid->addWidget(port_row(page, RGcomport2_port, "RGcomport2_port", "RGcomport2_baudrate", true,
-                             &S::Numer_portu2, &S::Predkosc_transmisji2),
-                    1, 1);
+    RGcomport2_port = port_group(page, "RGcomport2_port", true, &S::Numer_portu2);
+    grid->addWidget(RGcomport2_port, 1, 1);
+    grid->addWidget(baud_group(page, "RGcomport2_baudrate", &S::Predkosc_transmisji2), 1, 2, Qt::AlignTop);
 
     auto* bottom = new QHBoxLayout;
     auto* times = group(page, "GBrs_times", QStringLiteral("Czasy reakcji "));
@@ -343,9 +344,9 @@ void TFparams::build_comport_page() {
     });
     other_col->addWidget(CBshow_rs_log);
     bottom->addWidget(other, 1);
-    grid->addLayout(bottom, 2, 0, 1, 2);
+    grid->addLayout(bottom, 2, 0, 1, 4);
     grid->setRowStretch(3, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
 }
 
 void TFparams::build_security_page() {
