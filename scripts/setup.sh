@@ -4,7 +4,8 @@
 set -e
 PACKAGES="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6-dev \
 libzip-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev \
-fonts-dejavu-core fonts-liberation poppler-utils python3"
+fonts-dejavu-core fonts-liberation poppler-utils python3 \
+libreoffice-calc-nogui python3-openpyxl python3-xlrd"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

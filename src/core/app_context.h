@@ -13,6 +13,10 @@
 
 namespace tx {
 
+namespace ui {
+class SpreadsheetFactory;
+}
+
 struct AppContext {
     QString working_dir; // ends without a separator
     DataFolder data;
@@ -32,6 +36,8 @@ struct AppContext {
     ui::Sound* sound = nullptr;
     ui::SerialPortFactory* ports = nullptr;
     Clock* clock = nullptr;
+    // Starts the spreadsheet engine of the reports (ui/spreadsheet.h).
+    ui::SpreadsheetFactory* spreadsheets = nullptr;
 
     QString msg(QStringView key) const { return messages.text(key); }
     bool is_administrator() const { return operator_name == QStringLiteral("ADMINISTRATOR"); }
