@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "core/text_util.h"
+#include "report/spreadsheet_engine.h"
 #include "ui/qt_devices.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_serial_port.h"
@@ -30,12 +31,14 @@ int main(int argc, char** argv) {
     tx::ui::QtSound sound;
     tx::SystemClock clock;
     tx::ui::QtSerialPortFactory ports(ctx.working_dir);
+    tx::report::SpreadsheetEngine spreadsheets;
     ctx.dialogs = &dialogs;
     ctx.printers = &printers;
     ctx.clipboard = &clipboard;
     ctx.sound = &sound;
     ctx.clock = &clock;
     ctx.ports = &ports;
+    ctx.spreadsheets = &spreadsheets;
 
     if (!tx::prepare_data_folder(ctx)) {
         dialogs.error(tx::missing_data_folder_text());

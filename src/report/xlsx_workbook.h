@@ -1,0 +1,113 @@
+#pragma once
+// The program's own spreadsheet engine: an Office Open XML workbook (.xlsx)
+// edited in memory. Opening a file keeps every part of it; saving rewrites
+// only the parts that changed (the edited sheets, the shared strings, the
+// styles, the workbook list of sheets), so drawings, print settings and the
+// untouched sheets of a form stay exactly as they were. Files of the 97-2003
+// type (.xls) pass through the office suite's conversion on open and save.
+
+#include "report/office_convert.h"
+#include "report/zip_parts.h"
+#include "ui/spreadsheet.h"
+
+#include <QHash>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tx::report {
+
+class XlsxWorkbook : public ui::Spreadsheet {
+public:
+    // `converter` (may be null) handles .xls files; a new workbook is ready.
+    explicit XlsxWorkbook(std::unique_ptr<OfficeConverter> converter = nullptr);
+    ~XlsxWorkbook() override;
+
+    void new_workbook() override;
+    bool open(const QString& path) override;
+    int sheet_count() const override;
+    bool delete_sheet(int n) override;
+    void select_sheet(int n) override;
+    void set_sheet_name(int n, const QString& name) override;
+    QString sheet_name(int n) const override;
+    void add_sheet() override;
+    void set_text(int row, int column, const QString& text) override;
+    void set_number(int row, int column, double value) override;
+    QVariant value(int row, int column) const override;
+    void set_number_format(int row, int column, const QString& code) override;
+    bool set_bold(const QString& range) override;
+    void set_column_width(int column, double width) override;
+    void insert_row(int row) override;
+    bool save() override;
+    bool save_as(const QString& path) override;
+    QString error() const override { return error_; }
+
+    // The package as .xlsx bytes.
+    std::optional<QByteArray> to_xlsx();
+
+private:
+    struct Sheet {
+        std::string part;
+        std::unique_ptr<pugi::xml_document> doc; // loaded when first used
+        std::map<int, pugi::xml_node> rows;
+        bool dirty = false;
+    };
+
+    bool load_package(ZipParts parts);
+    QByteArray* part(const std::string& name);
+    std::string related_part(const char* type_suffix) const;
+    pugi::xml_node sheets_node() const;
+    pugi::xml_node sheet_node(int index) const;
+    void add_sheet_at(int index);
+    void add_relationship(const std::string& id, const char* type, const std::string& target);
+    void add_override(const std::string& part_name, const char* content_type);
+    std::string unused_relationship_id() const;
+
+    Sheet& active();
+    Sheet& loaded(int index);
+    const Sheet& loaded(int index) const;
+    pugi::xml_node row_node(Sheet& s, int row, bool create);
+    pugi::xml_node cell_node(Sheet& s, int row, int column, bool create);
+    void apply_tab_selection();
+
+    void ensure_strings() const;
+    int string_index(const QString& text);
+    void ensure_styles();
+    int number_format_id(const QString& code);
+    int derived_style(int base, std::optional<int> num_fmt, bool bold);
+
+    bool write_file(const QString& path);
+
+    std::unique_ptr<OfficeConverter> converter_;
+    ZipParts parts_;
+    std::string workbook_part_;
+    std::string rels_part_;
+    pugi::xml_document workbook_;
+    pugi::xml_document rels_;
+    pugi::xml_document types_;
+    mutable std::vector<Sheet> sheets_;
+    int active_ = 0;
+    int opened_active_ = 0;
+    bool structure_changed_ = false;
+
+    mutable pugi::xml_document strings_doc_;
+    mutable bool strings_loaded_ = false;
+    mutable std::vector<QString> strings_;
+    mutable QHash<QString, int> string_ids_;
+    bool strings_changed_ = false;
+
+    pugi::xml_document styles_;
+    bool styles_loaded_ = false;
+    bool styles_changed_ = false;
+    std::map<std::tuple<int, int, bool>, int> derived_;
+
+    QString path_;
+    QString error_;
+};
+
+} // namespace tx::report
