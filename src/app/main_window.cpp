@@ -15,6 +15,7 @@
 #include "print/print_preview.h"
 #include "print/site_listing.h"
 #include "print/weighing_printing.h"
+#include "report/report_window.h"
 #include "scale/port_rules.h"
 #include "scale/scale_ports.h"
 #include "scale/traffic_log_panel.h"
@@ -168,6 +169,21 @@ void TForm1::create_dialogs() {
     connect(operations_, &WeighingOperations::scale_query_requested, ports_,
             &ScalePorts::set_next_query_kind);
     Fparams = new TFparams(ctx_, this);
+    Freport = new TFreport(ctx_, wctx_, *Fwazenie, *printer_, this);
+    Freport->pick_client_name = [this]() -> std::optional<QString> {
+        Fclient->open_for_picking();
+        if (!ctx_.dialogs->run_modal(*Fclient))
+            return std::nullopt;
+        const auto c = Fclient->picked();
+        return c ? std::optional<QString>(c->name) : std::nullopt;
+    };
+    Freport->pick_material_name = [this]() -> std::optional<QString> {
+        Fmaterial->open_for_picking();
+        if (!ctx_.dialogs->run_modal(*Fmaterial))
+            return std::nullopt;
+        const auto m = Fmaterial->picked();
+        return m ? std::optional<QString>(m->name) : std::nullopt;
+    };
 }
 
 // What OK in the settings dialog asks of the main window, and its buttons that need it.
@@ -188,6 +204,14 @@ void TForm1::connect_params() {
         Fparams->open_for_edit();
         ctx_.dialogs->run_modal(*Fparams);
     });
+}
+
+// The report may have edited a finished weighing: the lists are read again.
+void TForm1::open_report() {
+    if (ctx_.settings.Tryb_pelnoekranowy)
+        Freport->setWindowState(Freport->windowState() | Qt::WindowMaximized);
+    ctx_.dialogs->run_modal(*Freport);
+    operations_->reload();
 }
 
 void TForm1::connect_weighing_buttons() {
@@ -234,6 +258,7 @@ void TForm1::connect_buttons() {
     connect(findChild<QToolButton*>("SBprint_lvbaza"), &QToolButton::clicked, this, &TForm1::print_site_list);
     connect(findChild<QToolButton*>("SBcopy_lvsite"), &QToolButton::clicked, this,
             &TForm1::copy_site_list_to_clipboard);
+    connect(findChild<QPushButton*>("BBreport"), &QPushButton::clicked, this, &TForm1::open_report);
     connect(findChild<QPushButton*>("BBcars"), &QPushButton::clicked, this, [this] {
         if (Lerror_refreshing_lvsite->isVisible())
             ctx_.dialogs->error(server_unreachable_text());

@@ -28,6 +28,7 @@ class AutoCapture;
 class ScalePorts;
 class TFcars;
 class TFwazenie;
+class TFreport;
 class WeighingOperations;
 class WeighingPrinter;
 
@@ -57,6 +58,7 @@ private:
     void connect_weighing_buttons();
     void print_site_list();
     void copy_site_list_to_clipboard();
+    void open_report();
     void build_controls();
     void build_scale();
     QWidget* build_header();
@@ -102,6 +104,7 @@ private:
     TFcars* Fcars = nullptr;
     TFwazenie* Fwazenie = nullptr;
     TFparams* Fparams = nullptr;
+    TFreport* Freport = nullptr;
     std::unique_ptr<WeighingPrinter> printer_;
     WeighingOperations* operations_ = nullptr;
 };

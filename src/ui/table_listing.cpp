@@ -87,6 +87,12 @@ bool print_listing(ui::Printers& printers, const QString& printer_name, const ta
         }
         if (!line.text.isEmpty())
             p.drawText(x, y + fm.ascent(), line.text);
+        for (const auto& [begin, end] : line.underlined) {
+            const int x0 = x + fm.horizontalAdvance(line.text.left(begin));
+            const int x1 = x + fm.horizontalAdvance(line.text.left(end));
+            const int under = y + fm.ascent() + fm.underlinePos();
+            p.drawLine(x0, under, x1, under);
+        }
         y += height;
     }
     return p.end();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 namespace tx {
 
@@ -26,6 +27,8 @@ struct listing_line {
     bool bold = false;
     bool underline = false;
     bool italic = false;
+    // Character ranges [begin, end) of `text` drawn underlined in addition.
+    QList<std::pair<int, int>> underlined;
 
     QString full() const { return prefix + text; }
     bool operator==(const listing_line&) const = default;

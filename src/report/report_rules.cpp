@@ -1,0 +1,203 @@
+#include "report/report_rules.h"
+
+#include "core/data_file.h"
+#include "core/data_folder.h"
+#include "core/text_util.h"
+#include "weighing/weighing_files.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace tx::report {
+
+namespace {
+
+QString money_or_empty(double v) {
+    return v == -1 ? QString() : format_fixed(v, 2, 8);
+}
+QString mass_or_empty(double v, int decimals) {
+    return v == -1 ? QString() : format_fixed(v, decimals, 8);
+}
+
+double cell_number(const QString& text) {
+    return text.isEmpty() ? 0 : to_number(text).value_or(0);
+}
+
+bool contains_upper(const QString& field, const QString& upper_filter) {
+    return upper_filter.isEmpty() || upper_pl(field).contains(upper_filter);
+}
+
+// The part rows of one month by document and registration, read once.
+class MonthParts {
+public:
+    explicit MonthParts(const QString& month_file) {
+        for (const QString& line : read_lines_or_empty(part_file_name(month_file))) {
+            if (line.isEmpty())
+                continue;
+            auto& parts = by_key_[key(get_field(line, 1), get_field(line, 0))];
+            // More than 100 parts of one weighing are beyond what the list shows.
+            if (parts.size() >= 100)
+                continue;
+            if (auto rec = parse_w_record(line))
+                parts.push_back(std::move(*rec));
+        }
+    }
+    const std::vector<w_record>* of(const w_record& r) const {
+        const auto it = by_key_.constFind(key(r.weight_doc, r.registry));
+        return it == by_key_.cend() || it->empty() ? nullptr : &*it;
+    }
+
+private:
+    static QString key(const QString& doc, const QString& registry) { return doc + u'\t' + registry; }
+    QHash<QString, std::vector<w_record>> by_key_;
+};
+
+} // namespace
+
+QStringList report_column_titles() {
+    return {QStringLiteral("Nr dok."),       QStringLiteral("Nr rej."),     QStringLiteral("Ważenie pocz."),
+            QStringLiteral("Ważenie końc."), QStringLiteral("Masa1"),       QStringLiteral("Masa2"),
+            QStringLiteral("Opak."),         QStringLiteral("Netto"),       QStringLiteral("Kontrahent"),
+            QStringLiteral("Kod mat."),      QStringLiteral("Materiał"),    QStringLiteral("Cena b"),
+            QStringLiteral("Wartość b"),     QStringLiteral("Kierowca"),    QStringLiteral("Uwagi"),
+            QStringLiteral("Naz. opak."),    QStringLiteral("Korekta masy")};
+}
+
+bool is_number_column(int column) {
+    return (column >= col_weight_in && column <= col_net) || column == col_price_gross ||
+           column == col_total_gross;
+}
+
+bool dates_in_order(QDate from, QDate to) {
+    return from <= to;
+}
+
+std::vector<QDate> report_months(QDate from, QDate to) {
+    std::vector<QDate> months;
+    for (QDate m(from.year(), from.month(), 1); m <= to; m = m.addMonths(1))
+        months.push_back(m);
+    return months;
+}
+
+RecordTest::RecordTest(const ReportFilter& f)
+    : from_(f.from), to_(f.to), client_(upper_pl(f.client)), material_(upper_pl(f.material)),
+      registry_(upper_pl(f.registry)), driver_(upper_pl(f.driver)), direction_(f.direction) {}
+
+bool RecordTest::passes(const w_record& r) const {
+    // Whole seconds only: a date test is the window 00:00:00 to 23:59:59.
+    const QDate day = r.time_out.date();
+    if (!day.isValid() || day < from_ || day > to_)
+        return false;
+    if (direction_ == 1 && r.kind != kind_issue && r.kind != kind_single_issue)
+        return false;
+    if (direction_ == 2 && r.kind != kind_receipt && r.kind != kind_single_receipt)
+        return false;
+    return contains_upper(r.client_name, client_) && contains_upper(r.material_name, material_) &&
+           contains_upper(r.driver, driver_) && contains_upper(r.registry, registry_);
+}
+
+QStringList report_row_texts(const w_record& r, int mass_decimals) {
+    return {r.weight_doc,
+            r.registry,
+            format_record_time(r.time_in),
+            format_record_time(r.time_out),
+            format_fixed(r.weight_in, mass_decimals),
+            format_fixed(r.weight_out, mass_decimals),
+            mass_or_empty(r.weight_dirty, mass_decimals),
+            format_fixed(r.weight_net, mass_decimals),
+            r.client_name,
+            r.material_code,
+            r.material_name,
+            money_or_empty(r.price_gross),
+            money_or_empty(r.total_price_gross),
+            r.driver,
+            r.info,
+            r.box_name,
+            r.update_info};
+}
+
+ReportRow totals_row(const std::vector<ReportRow>& rows, int mass_decimals) {
+    double in = 0, out = 0, dirty = 0, net = 0, value = 0;
+    for (const ReportRow& row : rows) {
+        if (!row.data)
+            continue;
+        const QStringList& t = row.texts;
+        const double m1 = cell_number(t[col_weight_in]);
+        const double m2 = cell_number(t[col_weight_out]);
+        // The vehicle left lighter: a receipt adds, anything else subtracts.
+        const double sign = m1 > m2 ? 1 : -1;
+        in += m1;
+        out += m2;
+        dirty += sign * cell_number(t[col_dirty]);
+        net += sign * cell_number(t[col_net]);
+        value += sign * cell_number(t[col_total_gross]);
+    }
+    ReportRow total;
+    total.data = false;
+    total.texts = QStringList(report_column_count, QString());
+    total.texts[col_time_out] = QStringLiteral("RAZEM:");
+    total.texts[col_weight_in] = format_fixed(in, mass_decimals);
+    total.texts[col_weight_out] = format_fixed(out, mass_decimals);
+    total.texts[col_dirty] = format_fixed(dirty, mass_decimals);
+    total.texts[col_net] = format_fixed(net, mass_decimals);
+    total.texts[col_total_gross] = format_fixed(value, 2);
+    return total;
+}
+
+ReportRow no_results_row(const QString& text) {
+    ReportRow row;
+    row.data = false;
+    row.texts = QStringList(report_column_count, QString());
+    row.texts[col_doc] = text;
+    return row;
+}
+
+ReportResult generate_report(const DataFolder& data, const ReportFilter& filter, int mass_decimals,
+                             const QString& no_results_text, const std::function<void(int, int)>& progress) {
+    ReportResult result;
+    const RecordTest test(filter);
+    const auto months = report_months(filter.from, filter.to);
+    auto add = [&](w_record r) {
+        if (!test.passes(r))
+            return;
+        ReportRow row;
+        row.texts = report_row_texts(r, mass_decimals);
+        row.rec = std::move(r);
+        result.rows.push_back(std::move(row));
+    };
+    for (int m = 0; m < int(months.size()); ++m) {
+        if (progress)
+            progress(m, int(months.size()));
+        const QString file = month_file_name(data, months[m]);
+        if (!QFileInfo::exists(file))
+            continue;
+        const auto lines = read_lines(file);
+        if (!lines) {
+            result.unreadable_file = file;
+            result.rows.clear();
+            return result;
+        }
+        std::optional<MonthParts> parts;
+        if (filter.show_parts)
+            parts.emplace(file);
+        for (const QString& line : *lines) {
+            auto rec = line.isEmpty() ? std::nullopt : parse_w_record(line);
+            if (!rec)
+                continue;
+            const std::vector<w_record>* part_rows = parts ? parts->of(*rec) : nullptr;
+            if (!part_rows) {
+                add(std::move(*rec));
+                continue;
+            }
+            for (const w_record& p : *part_rows)
+                add(p);
+        }
+    }
+    if (result.rows.empty())
+        result.rows.push_back(no_results_row(no_results_text));
+    else
+        result.rows.push_back(totals_row(result.rows, mass_decimals));
+    return result;
+}
+
+} // namespace tx::report

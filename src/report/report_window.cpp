@@ -1,0 +1,613 @@
+#include "report/report_window.h"
+
+#include "catalog/catalog_widgets.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
+#include "print/weighing_printing.h"
+#include "report/calendar_window.h"
+#include "ui/named_widgets.h"
+#include "ui/spreadsheet.h"
+#include "weighing/weighing_context.h"
+#include "weighing/weighing_dialog.h"
+#include "weighing/weighing_files.h"
+#include "weighing/weighing_lists.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace tx {
+
+using catalog_ui::BusyCursor;
+using namespace report;
+using ui::named;
+using ui::named_button_no_autodefault;
+using ui::named_label;
+using ui::named_tool;
+
+namespace {
+
+constexpr const char* date_format = "yyyy-MM-dd";
+const int column_widths[report_column_count] = {110, 80,  130, 130, 60,  60,  50,  60, 160,
+                                                70,  140, 60,  75,  120, 120, 100, 140};
+
+QDate label_date(const QLabel* l) {
+    return QDate::fromString(l->text(), QString::fromLatin1(date_format));
+}
+QString moment_text(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd, hh:mm.ss"));
+}
+
+// A filter edit that upper-cases what is typed, Polish letters included.
+QLineEdit* upper_edit(QWidget* parent, const char* name) {
+    auto* e = named(new QLineEdit(parent), name);
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
+        const QString upper = upper_pl(text);
+        if (upper == text)
+            return;
+        const int cursor = e->cursorPosition();
+        e->setText(upper);
+        e->setCursorPosition(cursor);
+    });
+    return e;
+}
+
+} // namespace
+
+// The rows of LVreport, texts read only for the rows on screen.
+class TFreport::Model : public QAbstractTableModel {
+public:
+    Model(const std::vector<ReportRow>& rows, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows), captions_(report_column_titles()) {}
+    void reset(const std::function<void()>& change) {
+        beginResetModel();
+        change();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : report_column_count;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        const ReportRow& row = rows_[size_t(index.row())];
+        if (role == Qt::DisplayRole)
+            return row.texts.value(index.column());
+        if (role == Qt::TextAlignmentRole && is_number_column(index.column()))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::DecorationRole && index.column() == 0 && row.data)
+            return weighing_kind_icon(row.rec.kind);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= captions_.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return captions_[section];
+        if (role == Qt::TextAlignmentRole && is_number_column(section))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    // The translation replaces the column titles through here.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override {
+        if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) ||
+            section < 0 || section >= captions_.size())
+            return false;
+        captions_[section] = value.toString();
+        emit headerDataChanged(orientation, section, section);
+        return true;
+    }
+    const QStringList& captions() const { return captions_; }
+
+private:
+    const std::vector<ReportRow>& rows_;
+    QStringList captions_;
+};
+
+TFreport::TFreport(AppContext& ctx, WeighingContext& wctx, TFwazenie& weighing_dialog,
+                   WeighingPrinter& printer, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), wctx_(wctx), weighing_dialog_(weighing_dialog), printer_(printer) {
+    setObjectName(QStringLiteral("Freport"));
+    setWindowTitle(QStringLiteral("Raport ważeń zakończonych"));
+    Fcalendar = new TFcalendar(ctx_.clock->now().date(), this);
+
+    PCreport_type = named(new QTabWidget(this), "PCreport_type");
+    TSreport_basic = build_basic_page();
+    PCreport_type->addTab(TSreport_basic, QStringLiteral("Raport podstawowy"));
+    BBok = named_button_no_autodefault(this, "BBok", QStringLiteral("OK"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PCreport_type, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(BBok);
+    layout->addLayout(bottom);
+    connect_controls();
+    resize(1000, 700);
+}
+
+TFreport::~TFreport() = default;
+
+QWidget* TFreport::build_basic_page() {
+    auto* page = named(new QWidget(PCreport_type), "TSreport_basic");
+    auto* top = new QHBoxLayout;
+    top->addWidget(build_dates());
+    top->addWidget(build_filters(), 1);
+
+    LVreport = named(new QTreeView(page), "LVreport");
+    model_ = new Model(rows_, this);
+    LVreport->setModel(model_);
+    LVreport->setRootIsDecorated(false);
+    LVreport->setItemsExpandable(false);
+    LVreport->setUniformRowHeights(true);
+    LVreport->setSortingEnabled(false); // month order, then file order
+    LVreport->setSelectionMode(QAbstractItemView::SingleSelection);
+    LVreport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LVreport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVreport->setAllColumnsShowFocus(true);
+    LVreport->header()->setStretchLastSection(false);
+    for (int i = 0; i < report_column_count; ++i)
+        LVreport->setColumnWidth(i, column_widths[i]);
+
+    auto* count = new QHBoxLayout;
+    count->addWidget(named_label(page, "Lcount", QStringLiteral("Liczba ważeń:")));
+    Lcount_lvreport = named_label(page, "Lcount_lvreport", QStringLiteral("0"));
+    count->addWidget(Lcount_lvreport);
+    PBreport = named(new QProgressBar(page), "PBreport");
+    PBreport->setVisible(false);
+    count->addWidget(PBreport, 1);
+    count->addStretch(1);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(LVreport, 1);
+    layout->addLayout(count);
+    layout->addWidget(build_buttons());
+    return page;
+}
+
+QWidget* TFreport::build_dates() {
+    auto* box = new QGroupBox(QStringLiteral("Okres"), TSreport_basic);
+    auto* grid = new QGridLayout(box);
+    auto date_row = [&](int row, const QString& caption, QLabel*& label, QPushButton*& prev,
+                        QPushButton*& next, QToolButton*& calendar, const char* names[4],
+                        const QString& hint) {
+        grid->addWidget(new QLabel(caption, box), row, 0);
+        prev = named_button_no_autodefault(box, names[0], QStringLiteral("<<"));
+        label = named_label(box, names[1]);
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16);
+        next = named_button_no_autodefault(box, names[2], QStringLiteral(">>"));
+        calendar = named_tool(box, names[3], QStringLiteral("..."), hint);
+        calendar->setAutoRaise(false);
+        for (QPushButton* b : {prev, next})
+            b->setMaximumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("<<")) + 20);
+        grid->addWidget(prev, row, 1);
+        grid->addWidget(label, row, 2);
+        grid->addWidget(next, row, 3);
+        grid->addWidget(calendar, row, 4);
+    };
+    const char* from_names[4] = {"BBprev_day_from", "Lday_from", "BBnext_day_from", "SBcalendar_from"};
+    const char* to_names[4] = {"BBprev_day_to", "Lday_to", "BBnext_day_to", "SBcalendar_to"};
+    date_row(0, QStringLiteral("Od:"), Lday_from, BBprev_day_from, BBnext_day_from, SBcalendar_from,
+             from_names, QStringLiteral("Ustaw datę początkową"));
+    date_row(1, QStringLiteral("Do:"), Lday_to, BBprev_day_to, BBnext_day_to, SBcalendar_to, to_names,
+             QStringLiteral("Ustaw datę końcową"));
+    BBdate_today = named_button_no_autodefault(box, "BBdate_today", QStringLiteral(" Dzisiaj"));
+    BBdate_current_month =
+        named_button_no_autodefault(box, "BBdate_current_month", QStringLiteral("Bież. miesiąc"));
+    auto* quick = new QHBoxLayout;
+    quick->addWidget(BBdate_today);
+    quick->addWidget(BBdate_current_month);
+    grid->addLayout(quick, 2, 0, 1, 5);
+    BBreport_refresh = named_button_no_autodefault(box, "BBreport_refresh", QStringLiteral("Generuj"));
+    grid->addWidget(BBreport_refresh, 3, 0, 1, 5);
+    return box;
+}
+
+QWidget* TFreport::build_filters() {
+    GBother_filters =
+        named(new QGroupBox(QStringLiteral("Inne ograniczenia "), TSreport_basic), "GBother_filters");
+    auto* grid = new QGridLayout(GBother_filters);
+    Lclient = named_label(GBother_filters, "Lclient", QStringLiteral("Kontrahent:"));
+    Lmaterial = named_label(GBother_filters, "Lmaterial", QStringLiteral("Materiał:"));
+    Lregistry = named_label(GBother_filters, "Lregistry", QStringLiteral("Nr rej.:"));
+    Ldriver = named_label(GBother_filters, "Ldriver", QStringLiteral("Kierowca:"));
+    Eklient = upper_edit(GBother_filters, "Eklient");
+    Ematerial = upper_edit(GBother_filters, "Ematerial");
+    Enr_rej = upper_edit(GBother_filters, "Enr_rej");
+    Ekierowca = upper_edit(GBother_filters, "Ekierowca");
+    BBclient = named_button_no_autodefault(GBother_filters, "BBclient", QStringLiteral("Kontrahent..."));
+    BBmaterial = named_button_no_autodefault(GBother_filters, "BBmaterial", QStringLiteral("Materiał..."));
+    SBdel_client = named_tool(GBother_filters, "SBdel_client", QStringLiteral("X"),
+                              QStringLiteral("Wyczyść pole \"kontrahent\""));
+    SBdel_material = named_tool(GBother_filters, "SBdel_material", QStringLiteral("X"),
+                                QStringLiteral("Wyczyść pole \"materiał\""));
+    SBdel_driver = named_tool(GBother_filters, "SBdel_driver", QStringLiteral("X"),
+                              QStringLiteral("Wyczyść pole \"nr rej\" i \"kierowca\""));
+    CBweight_type = named(new QComboBox(GBother_filters), "CBweight_type");
+    CBweight_type->addItems({QStringLiteral("wszystkie"), QStringLiteral("wydania (załadunki)"),
+                             QStringLiteral("przyjęcia (rozładunki)")});
+    CBshow_weight_middle =
+        named(new QCheckBox(QStringLiteral("Pokaż waż. pośrednie"), GBother_filters), "CBshow_weight_middle");
+
+    grid->addWidget(Lclient, 0, 0);
+    grid->addWidget(Eklient, 0, 1);
+    grid->addWidget(BBclient, 0, 2);
+    grid->addWidget(SBdel_client, 0, 3);
+    grid->addWidget(Lmaterial, 1, 0);
+    grid->addWidget(Ematerial, 1, 1);
+    grid->addWidget(BBmaterial, 1, 2);
+    grid->addWidget(SBdel_material, 1, 3);
+    grid->addWidget(Lregistry, 2, 0);
+    grid->addWidget(Enr_rej, 2, 1);
+    grid->addWidget(Ldriver, 3, 0);
+    grid->addWidget(Ekierowca, 3, 1);
+    grid->addWidget(SBdel_driver, 2, 3, 2, 1);
+    grid->addWidget(CBweight_type, 2, 2);
+    grid->addWidget(CBshow_weight_middle, 3, 2);
+    grid->setColumnStretch(1, 1);
+    for (QLineEdit* e : {Eklient, Ematerial, Enr_rej, Ekierowca})
+        e->installEventFilter(this);
+    return GBother_filters;
+}
+
+QWidget* TFreport::build_buttons() {
+    auto* row = new QWidget(TSreport_basic);
+    BBreport_print = named_button_no_autodefault(row, "BBreport_print", QStringLiteral("Drukuj raport"));
+    BBreport_copy = named_button_no_autodefault(row, "BBreport_copy", QStringLiteral("Kopiuj do schowka"));
+    BBreport_generate_txt =
+        named_button_no_autodefault(row, "BBreport_generate_txt", QStringLiteral("Zapisz do Txt"));
+    BBreport_generate_xls =
+        named_button_no_autodefault(row, "BBreport_generate_xls", QStringLiteral(" Zapisz do Excel"));
+    BBprint_weight_doc = named_button_no_autodefault(row, "BBprint_weight_doc",
+                                                     QStringLiteral("  Drukuj poj. dokument ważenia"));
+    SBedit_last =
+        named_tool(row, "SBedit_last", QStringLiteral("Edytuj"), QStringLiteral("Edytuj ważenie zakończone"));
+    SBedit_last->setAutoRaise(false);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{BBreport_print, BBreport_copy, BBreport_generate_txt,
+                                                      BBreport_generate_xls, BBprint_weight_doc, SBedit_last})
+        layout->addWidget(w);
+    layout->addStretch(1);
+    return row;
+}
+
+void TFreport::connect_controls() {
+    connect(BBok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BBprev_day_from, &QPushButton::clicked, this, [this] { move_date(Lday_from, -1); });
+    connect(BBnext_day_from, &QPushButton::clicked, this, [this] { move_date(Lday_from, 1); });
+    connect(BBprev_day_to, &QPushButton::clicked, this, [this] { move_date(Lday_to, -1); });
+    connect(BBnext_day_to, &QPushButton::clicked, this, [this] { move_date(Lday_to, 1); });
+    connect(SBcalendar_from, &QToolButton::clicked, this, [this] { pick_date(Lday_from); });
+    connect(SBcalendar_to, &QToolButton::clicked, this, [this] { pick_date(Lday_to); });
+    connect(BBdate_today, &QPushButton::clicked, this, [this] {
+        const QDate today = ctx_.clock->now().date();
+        set_dates(today, today);
+    });
+    connect(BBdate_current_month, &QPushButton::clicked, this, [this] {
+        const QDate today = ctx_.clock->now().date();
+        set_dates(QDate(today.year(), today.month(), 1), today);
+    });
+    connect(BBclient, &QPushButton::clicked, this, [this] {
+        if (const auto name = pick_client_name ? pick_client_name() : std::nullopt)
+            Eklient->setText(*name);
+    });
+    connect(BBmaterial, &QPushButton::clicked, this, [this] {
+        if (const auto name = pick_material_name ? pick_material_name() : std::nullopt)
+            Ematerial->setText(*name);
+    });
+    connect(SBdel_client, &QToolButton::clicked, Eklient, &QLineEdit::clear);
+    connect(SBdel_material, &QToolButton::clicked, Ematerial, &QLineEdit::clear);
+    connect(SBdel_driver, &QToolButton::clicked, this, [this] {
+        Ekierowca->clear();
+        Enr_rej->clear();
+    });
+    connect(Enr_rej, &QLineEdit::editingFinished, this,
+            [this] { Enr_rej->setText(upper_pl(Enr_rej->text())); });
+    connect(BBreport_refresh, &QPushButton::clicked, this, &TFreport::generate);
+    connect(BBreport_print, &QPushButton::clicked, this, &TFreport::print_report);
+    connect(BBreport_copy, &QPushButton::clicked, this, &TFreport::copy_to_clipboard);
+    connect(BBreport_generate_txt, &QPushButton::clicked, this, &TFreport::save_txt);
+    connect(BBreport_generate_xls, &QPushButton::clicked, this, &TFreport::save_spreadsheet);
+    connect(BBprint_weight_doc, &QPushButton::clicked, this, &TFreport::print_weighing_document);
+    connect(SBedit_last, &QToolButton::clicked, this, &TFreport::edit_weighing);
+}
+
+// Each time the window comes up: the basic page, today's dates the first
+// time, every direction of weighing. The list keeps its last content.
+void TFreport::showEvent(QShowEvent* event) {
+    PCreport_type->setCurrentWidget(TSreport_basic);
+    if (Lday_from->text().isEmpty()) {
+        const QDate today = ctx_.clock->now().date();
+        set_dates(today, today);
+    }
+    CBweight_type->setCurrentIndex(0);
+    QDialog::showEvent(event);
+}
+
+// Enter in a filter field moves on like Tab.
+bool TFreport::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QLineEdit*>(watched)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFreport::set_dates(QDate from, QDate to) {
+    Lday_from->setText(from.toString(QString::fromLatin1(date_format)));
+    Lday_to->setText(to.toString(QString::fromLatin1(date_format)));
+}
+
+void TFreport::move_date(QLabel* label, int days) {
+    const QDate d = label_date(label);
+    if (d.isValid())
+        label->setText(d.addDays(days).toString(QString::fromLatin1(date_format)));
+}
+
+void TFreport::pick_date(QLabel* label) {
+    if (ctx_.dialogs->run_modal(*Fcalendar))
+        label->setText(Fcalendar->picked().toString(QString::fromLatin1(date_format)));
+}
+
+ReportFilter TFreport::filter() const {
+    ReportFilter f;
+    f.from = label_date(Lday_from);
+    f.to = label_date(Lday_to);
+    f.client = Eklient->text();
+    f.material = Ematerial->text();
+    f.registry = Enr_rej->text();
+    f.driver = Ekierowca->text();
+    f.direction = CBweight_type->currentIndex();
+    f.show_parts = CBshow_weight_middle->isChecked();
+    return f;
+}
+
+void TFreport::generate() {
+    const ReportFilter f = filter();
+    if (!f.from.isValid() || !f.to.isValid() || !dates_in_order(f.from, f.to)) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_DATE_BEG_MUST_BE_EARLIER"));
+        return;
+    }
+    BusyCursor busy;
+    LVreport->setVisible(false);
+    model_->reset([&] { rows_.clear(); });
+    // Long ranges show how far the reading got; the window keeps painting
+    // but takes no input until the list is complete.
+    auto progress = [this](int month, int months) {
+        if (months < 2)
+            return;
+        PBreport->setRange(0, months);
+        PBreport->setValue(month);
+        PBreport->setVisible(true);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    ReportResult result = generate_report(ctx_.data, f, ctx_.settings.Ilosc_miejsc_dziesietnych,
+                                          ctx_.msg(u"M_FREPORT_NO_RESULTS"), progress);
+    PBreport->setVisible(false);
+    if (!result.unreadable_file.isEmpty()) {
+        Lcount_lvreport->setText(QStringLiteral("0"));
+        ctx_.dialogs->error(QStringLiteral("Błąd odczytu pliku: ") +
+                            QDir::toNativeSeparators(result.unreadable_file));
+        return;
+    }
+    model_->reset([&] { rows_ = std::move(result.rows); });
+    LVreport->setVisible(true);
+    Lcount_lvreport->setText(QString::number(counted_rows(rows_)));
+}
+
+QStringList TFreport::column_titles() const {
+    return model_->captions();
+}
+
+ReportHeading TFreport::heading() const {
+    ReportHeading h;
+    h.title = ctx_.msg(u"M_FREPORT_TITLE") + Lday_from->text() + QStringLiteral(" - ") + Lday_to->text();
+    h.report_date = ctx_.msg(u"M_FMAIN_REPORT_DATE") + u' ' + moment_text(ctx_.clock->now());
+    const std::pair<QLabel*, QLineEdit*> filters[] = {
+        {Lclient, Eklient}, {Lmaterial, Ematerial}, {Lregistry, Enr_rej}, {Ldriver, Ekierowca}};
+    for (const auto& [label, edit] : filters)
+        if (!edit->text().isEmpty())
+            h.filter_lines << label->text() + QStringLiteral(": ") + edit->text();
+    if (!h.filter_lines.isEmpty())
+        h.filter_lines.prepend(GBother_filters->title() + u':');
+    h.end_label = ctx_.msg(u"M_FMAIN_END_OF_REPORT");
+    return h;
+}
+
+QList<listing_line> TFreport::lines(bool printer_form) const {
+    return report_lines(heading(), column_titles(), rows_, printer_form);
+}
+
+void TFreport::print_report() {
+    if (rows_.empty()) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_REPORT_IS_EMPTY"));
+        return;
+    }
+    const bool printed =
+        confirm_and_print_listing(ctx_, ctx_.msg(u"M_FREPORT_CONFIRM_PRINTING_REPORT"), [this] {
+            table_listing l;
+            l.job_name = ctx_.msg(u"M_FREPORT_PRINTER_TITLE") + moment_text(ctx_.clock->now());
+            l.landscape = true;
+            l.font_size = 8;
+            l.lines = lines(true);
+            return l;
+        });
+    if (printed)
+        ctx_.dialogs->information(ctx_.msg(u"M_FREPORT_REPORT_PRINTED"));
+}
+
+QString TFreport::reports_folder() const {
+    const QString folder = ctx_.work_file(QStringLiteral("raporty"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString TFreport::ask_file_name(const QString& extension) {
+    QString name = ctx_.dialogs->save_file_name(QStringLiteral("Zapisz raport..."), reports_folder(),
+                                                ctx_.msg(u"M_FREPORT_FILENAME") + u'.' + extension,
+                                                QStringLiteral("*.") + extension);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += u'.' + extension;
+    return name;
+}
+
+void TFreport::save_txt() {
+    if (rows_.empty()) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_REPORT_IS_EMPTY"));
+        return;
+    }
+    const QString file = ask_file_name(QStringLiteral("txt"));
+    if (file.isEmpty())
+        return;
+    QStringList text;
+    for (const listing_line& l : lines(false))
+        text << l.full();
+    if (!write_lines_atomic(file, text)) {
+        ctx_.dialogs->error(write_error_text());
+        return;
+    }
+    ctx_.dialogs->information(ctx_.msg(u"M_FREPORT_REPORT_SAVED") + u' ' + QDir::toNativeSeparators(file));
+}
+
+void TFreport::copy_to_clipboard() {
+    const auto first = clipboard_first_row(*ctx_.dialogs, int(rows_.size()));
+    if (!first)
+        return;
+    {
+        BusyCursor busy;
+        ctx_.clipboard->set_text(clipboard_text(column_titles(), rows_, *first, decimal_separator()));
+    }
+    ctx_.dialogs->information(QStringLiteral("Raport skopiowano do schowka."));
+}
+
+void TFreport::save_spreadsheet() {
+    if (rows_.empty()) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_REPORT_IS_EMPTY"));
+        return;
+    }
+    const bool legacy = ctx_.settings.Wersja_excel == 0;
+    const QString file = ask_file_name(legacy ? QStringLiteral("xls") : QStringLiteral("xlsx"));
+    if (file.isEmpty())
+        return;
+    // The old report stays until the new one is complete: the engine writes
+    // beside it and renames over it.
+    if (QFileInfo::exists(file) && !ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FREPORT_OVERWRITE")))
+        return;
+    auto book = ctx_.spreadsheets ? ctx_.spreadsheets->start(legacy) : nullptr;
+    if (!book) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_NOEXCEL_ERROR"));
+        return;
+    }
+    bool saved = false;
+    {
+        BusyCursor busy;
+        book->new_workbook();
+        fill_report_sheet(*book, column_titles(), rows_, ctx_.settings.Ilosc_miejsc_dziesietnych);
+        saved = book->save_as(file);
+    }
+    if (!saved) {
+        ctx_.dialogs->error(QStringLiteral("Błąd zapisu do pliku."));
+        return;
+    }
+    ctx_.dialogs->information(QStringLiteral("Raport zapisano do pliku: ") + QDir::toNativeSeparators(file));
+}
+
+int TFreport::selected_row() const {
+    const auto selected = LVreport->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TFreport::select_row(int index) {
+    if (index < 0 || index >= model_->rowCount())
+        return;
+    const QModelIndex i = model_->index(index, 0);
+    LVreport->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+    LVreport->scrollTo(i);
+    LVreport->setFocus();
+}
+
+void TFreport::print_weighing_document() {
+    const int index = selected_row();
+    if (index < 0) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_WEIGHTING_NOT_SELECTED1") + u'\r' +
+                            ctx_.msg(u"M_FREPORT_WEIGHTING_NOT_SELECTED2"));
+        return;
+    }
+    const QStringList& t = rows_[size_t(index)].texts;
+    const QString month = month_file_of_time_text(ctx_.data, t[col_time_out]);
+    w_record rec;
+    // A row that is no weighing (the totals) or one deleted since the report
+    // was made has no document to print.
+    if (!QFileInfo::exists(month) ||
+        find_w_record(month, t[col_doc], t[col_registry], rec) != FindResult::found) {
+        ctx_.dialogs->error(QStringLiteral("Błąd! Nie znaleziono raportu ważenia !?!?"));
+        return;
+    }
+    QList<w_record> parts;
+    read_parts(month, rec.weight_doc, rec.registry, &parts, nullptr);
+    printer_.reprint(rec, parts);
+}
+
+void TFreport::edit_weighing() {
+    const int index = selected_row();
+    if (index < 0 || rows_[size_t(index)].texts[col_doc].isEmpty() || !rows_[size_t(index)].data) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + u'\r' +
+                            ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+        return;
+    }
+    const QStringList& t = rows_[size_t(index)].texts;
+    wctx_.sel_w_record =
+        SelWRecord{t[col_doc], t[col_time_in], t[col_time_out], t[col_weight_out], t[col_registry]};
+    const SelWRecord& sel = wctx_.sel_w_record;
+    if (count_parts(sel.weight_doc, sel.registry, month_file_of_time_text(ctx_.data, sel.time_out)) > 0) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_CANT_EDIT_MULTIPLE_WEIGHTING"));
+        return;
+    }
+    if (!ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT1") + u'\r' +
+                                  ctx_.msg(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT2") + u' ' +
+                                  sel.weight_doc + u'\r' +
+                                  ctx_.msg(u"M_FMAIN_CONFIRM_EDIT_FINNISHED_WEIGHT3") + u' ' + sel.time_in))
+        return;
+    const auto mass = to_number(to_local_decimal(sel.weight_out));
+    if (!mass) {
+        ctx_.dialogs->warning(QStringLiteral("Błąd odczytu ważenia końcowego!"));
+        return;
+    }
+    wctx_.weighing_mode = mode_edit_finished;
+    wctx_.current_weight = *mass;
+    wctx_.display_text.clear();
+    if (!weighing_dialog_.open_for_mode() || !ctx_.dialogs->run_modal(weighing_dialog_))
+        return;
+    generate();
+    select_row(index);
+}
+
+} // namespace tx
