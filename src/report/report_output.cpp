@@ -57,7 +57,7 @@ listing_line separator_line(const QString& indent) {
 } // namespace
 
 QList<listing_line> report_lines(const ReportHeading& heading, const QStringList& titles,
-                                 const std::vector<ReportRow>& rows, bool printer_form) {
+                                 const ReportTable& table, bool printer_form) {
     const QString indent = printer_form ? QString(indent_width, u' ') : QString();
     QList<listing_line> lines;
     if (printer_form)
@@ -70,15 +70,15 @@ QList<listing_line> report_lines(const ReportHeading& heading, const QStringList
     lines.append(listing_line{});
     lines.append(listing_line{indent, table_line(titles, printer_form, true, true), false, true});
     lines.append(listing_line{});
-    lines.reserve(lines.size() + int(rows.size()) + 3);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + 1 == rows.size()) {
+    lines.reserve(lines.size() + int(table.size()) + 3);
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (i + 1 == table.size()) {
             listing_line sep = separator_line(indent);
             if (!printer_form)
                 sep.underlined.clear();
             lines.append(sep);
         }
-        lines.append(listing_line{indent, table_line(rows[i].texts, printer_form, false, printer_form)});
+        lines.append(listing_line{indent, table_line(table.texts(i), printer_form, false, printer_form)});
     }
     lines.append(listing_line{});
     lines.append(listing_line{indent, heading.end_label, false, false, true});
@@ -106,12 +106,11 @@ std::optional<int> clipboard_first_row(ui::Dialogs& dialogs, int row_count) {
     return int(*n - 1);
 }
 
-QString clipboard_text(const QStringList& titles, const std::vector<ReportRow>& rows, int first,
-                       QChar decimal) {
+QString clipboard_text(const QStringList& titles, const ReportTable& table, int first, QChar decimal) {
     QString out = titles.join(u'\t') + QStringLiteral("\r\n");
-    const int end = std::min<int>(int(rows.size()), first + clipboard_row_limit);
+    const int end = std::min<int>(int(table.size()), first + clipboard_row_limit);
     for (int i = std::max(0, first); i < end; ++i) {
-        const QStringList& t = rows[size_t(i)].texts;
+        const QStringList t = table.texts(size_t(i));
         for (int c = 0; c < t.size(); ++c) {
             if (c > 0)
                 out += u'\t';
@@ -122,16 +121,16 @@ QString clipboard_text(const QStringList& titles, const std::vector<ReportRow>& 
     return out;
 }
 
-void fill_report_sheet(ui::Spreadsheet& sheet, const QStringList& titles, const std::vector<ReportRow>& rows,
-                       int mass_decimals) {
+void fill_report_sheet(ui::Spreadsheet& sheet, const QStringList& titles, const ReportTable& table) {
+    const int mass_decimals = table.mass_decimals;
     const QString mass_format =
         mass_decimals > 0 ? QStringLiteral("0.") + QString(mass_decimals, u'0') : QStringLiteral("0");
     const QString money_format = QStringLiteral("0.00");
     for (int c = 0; c < titles.size(); ++c)
         sheet.set_text(1, c + 1, titles[c]);
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < table.size(); ++i) {
         const int row = int(i) + 2;
-        const QStringList& t = rows[i].texts;
+        const QStringList t = table.texts(i);
         for (int c = 0; c < t.size(); ++c) {
             if (t[c].isEmpty())
                 continue;

@@ -34,7 +34,7 @@ struct ReportHeading {
 // Naz. opak. and Korekta masy; the text file form has no indent, all columns
 // and no space after a row's last cell.
 QList<listing_line> report_lines(const ReportHeading& heading, const QStringList& titles,
-                                 const std::vector<ReportRow>& rows, bool printer_form);
+                                 const ReportTable& table, bool printer_form);
 
 // The most rows one clipboard copy takes.
 inline constexpr int clipboard_row_limit = 1000;
@@ -44,13 +44,11 @@ inline constexpr int clipboard_row_limit = 1000;
 std::optional<int> clipboard_first_row(ui::Dialogs& dialogs, int row_count);
 // The titles and then up to 1000 rows from `first`, TAB-separated, CR LF
 // after each line; masses and money with `decimal` as their decimal point.
-QString clipboard_text(const QStringList& titles, const std::vector<ReportRow>& rows, int first,
-                       QChar decimal);
+QString clipboard_text(const QStringList& titles, const ReportTable& table, int first, QChar decimal);
 
 // Fills the active sheet: the titles in row 1, list row i in row i + 2;
 // masses and money as numbers shown with the list's decimals, the rest as text.
-void fill_report_sheet(ui::Spreadsheet& sheet, const QStringList& titles, const std::vector<ReportRow>& rows,
-                       int mass_decimals);
+void fill_report_sheet(ui::Spreadsheet& sheet, const QStringList& titles, const ReportTable& table);
 
 } // namespace report
 } // namespace tx

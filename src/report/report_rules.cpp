@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <cmath>
 
 namespace tx::report {
 
@@ -19,8 +20,10 @@ QString mass_or_empty(double v, int decimals) {
     return v == -1 ? QString() : format_fixed(v, decimals, 8);
 }
 
-double cell_number(const QString& text) {
-    return text.isEmpty() ? 0 : to_number(text).value_or(0);
+// A value as its cell shows it: rounded to the cell's decimals.
+double shown(double v, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(v * scale) / scale;
 }
 
 bool contains_upper(const QString& field, const QString& upper_filter) {
@@ -38,18 +41,17 @@ public:
             // More than 100 parts of one weighing are beyond what the list shows.
             if (parts.size() >= 100)
                 continue;
-            if (auto rec = parse_w_record(line))
-                parts.push_back(std::move(*rec));
+            parts.push_back(line);
         }
     }
-    const std::vector<w_record>* of(const w_record& r) const {
+    const QStringList* of(const w_record& r) const {
         const auto it = by_key_.constFind(key(r.weight_doc, r.registry));
         return it == by_key_.cend() || it->empty() ? nullptr : &*it;
     }
 
 private:
     static QString key(const QString& doc, const QString& registry) { return doc + u'\t' + registry; }
-    QHash<QString, std::vector<w_record>> by_key_;
+    QHash<QString, QStringList> by_key_;
 };
 
 } // namespace
@@ -116,54 +118,67 @@ QStringList report_row_texts(const w_record& r, int mass_decimals) {
             r.update_info};
 }
 
+ReportRow weighing_row(const QString& line, const w_record& r, int mass_decimals) {
+    ReportRow row;
+    row.line = line;
+    row.kind = r.kind;
+    row.weight_in = shown(r.weight_in, mass_decimals);
+    row.weight_out = shown(r.weight_out, mass_decimals);
+    row.dirty = r.weight_dirty == -1 ? 0 : shown(r.weight_dirty, mass_decimals);
+    row.net = shown(r.weight_net, mass_decimals);
+    row.total_gross = r.total_price_gross == -1 ? 0 : shown(r.total_price_gross, 2);
+    return row;
+}
+
+QStringList ReportTable::texts(size_t i) const {
+    const ReportRow& row = rows[i];
+    if (!row.data())
+        return row.fixed;
+    const auto rec = parse_w_record(row.line);
+    return rec ? report_row_texts(*rec, mass_decimals) : QStringList(report_column_count, QString());
+}
+
 ReportRow totals_row(const std::vector<ReportRow>& rows, int mass_decimals) {
     double in = 0, out = 0, dirty = 0, net = 0, value = 0;
     for (const ReportRow& row : rows) {
-        if (!row.data)
+        if (!row.data())
             continue;
-        const QStringList& t = row.texts;
-        const double m1 = cell_number(t[col_weight_in]);
-        const double m2 = cell_number(t[col_weight_out]);
         // The vehicle left lighter: a receipt adds, anything else subtracts.
-        const double sign = m1 > m2 ? 1 : -1;
-        in += m1;
-        out += m2;
-        dirty += sign * cell_number(t[col_dirty]);
-        net += sign * cell_number(t[col_net]);
-        value += sign * cell_number(t[col_total_gross]);
+        const double sign = row.weight_in > row.weight_out ? 1 : -1;
+        in += row.weight_in;
+        out += row.weight_out;
+        dirty += sign * row.dirty;
+        net += sign * row.net;
+        value += sign * row.total_gross;
     }
     ReportRow total;
-    total.data = false;
-    total.texts = QStringList(report_column_count, QString());
-    total.texts[col_time_out] = QStringLiteral("RAZEM:");
-    total.texts[col_weight_in] = format_fixed(in, mass_decimals);
-    total.texts[col_weight_out] = format_fixed(out, mass_decimals);
-    total.texts[col_dirty] = format_fixed(dirty, mass_decimals);
-    total.texts[col_net] = format_fixed(net, mass_decimals);
-    total.texts[col_total_gross] = format_fixed(value, 2);
+    total.fixed = QStringList(report_column_count, QString());
+    total.fixed[col_time_out] = QStringLiteral("RAZEM:");
+    total.fixed[col_weight_in] = format_fixed(in, mass_decimals);
+    total.fixed[col_weight_out] = format_fixed(out, mass_decimals);
+    total.fixed[col_dirty] = format_fixed(dirty, mass_decimals);
+    total.fixed[col_net] = format_fixed(net, mass_decimals);
+    total.fixed[col_total_gross] = format_fixed(value, 2);
     return total;
 }
 
 ReportRow no_results_row(const QString& text) {
     ReportRow row;
-    row.data = false;
-    row.texts = QStringList(report_column_count, QString());
-    row.texts[col_doc] = text;
+    row.fixed = QStringList(report_column_count, QString());
+    row.fixed[col_doc] = text;
     return row;
 }
 
 ReportResult generate_report(const DataFolder& data, const ReportFilter& filter, int mass_decimals,
                              const QString& no_results_text, const std::function<void(int, int)>& progress) {
     ReportResult result;
+    std::vector<ReportRow>& rows = result.table.rows;
+    result.table.mass_decimals = mass_decimals;
     const RecordTest test(filter);
     const auto months = report_months(filter.from, filter.to);
-    auto add = [&](w_record r) {
-        if (!test.passes(r))
-            return;
-        ReportRow row;
-        row.texts = report_row_texts(r, mass_decimals);
-        row.rec = std::move(r);
-        result.rows.push_back(std::move(row));
+    auto add = [&](const QString& line, const w_record& r) {
+        if (test.passes(r))
+            rows.push_back(weighing_row(line, r, mass_decimals));
     };
     for (int m = 0; m < int(months.size()); ++m) {
         if (progress)
@@ -174,29 +189,30 @@ ReportResult generate_report(const DataFolder& data, const ReportFilter& filter,
         const auto lines = read_lines(file);
         if (!lines) {
             result.unreadable_file = file;
-            result.rows.clear();
+            rows.clear();
             return result;
         }
         std::optional<MonthParts> parts;
         if (filter.show_parts)
             parts.emplace(file);
         for (const QString& line : *lines) {
-            auto rec = line.isEmpty() ? std::nullopt : parse_w_record(line);
+            const auto rec = line.isEmpty() ? std::nullopt : parse_w_record(line);
             if (!rec)
                 continue;
-            const std::vector<w_record>* part_rows = parts ? parts->of(*rec) : nullptr;
-            if (!part_rows) {
-                add(std::move(*rec));
+            const QStringList* part_lines = parts ? parts->of(*rec) : nullptr;
+            if (!part_lines) {
+                add(line, *rec);
                 continue;
             }
-            for (const w_record& p : *part_rows)
-                add(p);
+            for (const QString& p : *part_lines)
+                if (const auto part = parse_w_record(p))
+                    add(p, *part);
         }
     }
-    if (result.rows.empty())
-        result.rows.push_back(no_results_row(no_results_text));
+    if (rows.empty())
+        rows.push_back(no_results_row(no_results_text));
     else
-        result.rows.push_back(totals_row(result.rows, mass_decimals));
+        rows.push_back(totals_row(rows, mass_decimals));
     return result;
 }
 

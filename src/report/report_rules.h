@@ -75,23 +75,44 @@ private:
     int direction_;
 };
 
+// One list row. A weighing keeps its file line and what the totals need; its
+// texts are made from the line when they are shown, so a year of weighings
+// fills the list without formatting rows nobody looks at.
 struct ReportRow {
-    w_record rec;
-    QStringList texts; // report_column_count texts
-    bool data = true;  // false for the totals row and the "<brak ważeń>" row
+    QString line;      // the weighing's line; empty for the totals and "<brak ważeń>" rows
+    QStringList fixed; // the texts of those two rows
+    int kind = 0;
+    // The values the totals add: masses and the gross value as their cells show them.
+    double weight_in = 0, weight_out = 0, dirty = 0, net = 0, total_gross = 0;
+
+    bool data() const { return !line.isEmpty(); }
 };
 
+// The row of a weighing parsed from `line`.
+ReportRow weighing_row(const QString& line, const w_record& r, int mass_decimals);
 QStringList report_row_texts(const w_record& r, int mass_decimals);
-// The totals row over the data rows, from their cell texts: Masa1 and Masa2
-// plain sums; Opak., Netto and Wartość b added for a row whose Masa1 is
-// greater than its Masa2 and subtracted otherwise; empty cells count nothing.
+
+// The rows of a generated report and the decimals of their masses.
+struct ReportTable {
+    std::vector<ReportRow> rows;
+    int mass_decimals = 0;
+
+    size_t size() const { return rows.size(); }
+    bool empty() const { return rows.empty(); }
+    // The 17 texts of row i (a weighing's line that no longer parses gives empty texts).
+    QStringList texts(size_t i) const;
+};
+
+// The totals row over the data rows, from the values their cells show: Masa1
+// and Masa2 plain sums; Opak., Netto and Wartość b added for a row whose Masa1
+// is greater than its Masa2 and subtracted otherwise; empty cells count nothing.
 ReportRow totals_row(const std::vector<ReportRow>& rows, int mass_decimals);
 // The single row of an empty report.
 ReportRow no_results_row(const QString& text);
 
 struct ReportResult {
-    std::vector<ReportRow> rows; // data rows, then the totals or "<brak ważeń>" row
-    QString unreadable_file;     // set when a month file could not be read: the generation stopped
+    ReportTable table;       // data rows, then the totals or "<brak ważeń>" row
+    QString unreadable_file; // set when a month file could not be read: the generation stopped
 };
 
 // Reads the month files of the range in calendar order (missing months are
@@ -104,8 +125,8 @@ ReportResult generate_report(const DataFolder& data, const ReportFilter& filter,
                              const std::function<void(int, int)>& progress = {});
 
 // The number of the list's rows that are weighings (the last row is not).
-inline int counted_rows(const std::vector<ReportRow>& rows) {
-    return rows.empty() ? 0 : int(rows.size()) - 1;
+inline int counted_rows(const ReportTable& table) {
+    return table.empty() ? 0 : int(table.size()) - 1;
 }
 
 } // namespace report

@@ -45,7 +45,7 @@ using ui::named_tool;
 namespace {
 
 constexpr const char* date_format = "yyyy-MM-dd";
-const int column_widths[report_column_count] = {110, 80,  130, 130, 60,  60,  50,  60, 160,
+const int column_widths[report_column_count] = {110, 80,  150, 150, 60,  60,  50,  60, 160,
                                                 70,  140, 60,  75,  120, 120, 100, 140};
 
 QDate label_date(const QLabel* l) {
@@ -74,15 +74,16 @@ QLineEdit* upper_edit(QWidget* parent, const char* name) {
 // The rows of LVreport, texts read only for the rows on screen.
 class TFreport::Model : public QAbstractTableModel {
 public:
-    Model(const std::vector<ReportRow>& rows, QObject* parent)
-        : QAbstractTableModel(parent), rows_(rows), captions_(report_column_titles()) {}
+    Model(const ReportTable& table, QObject* parent)
+        : QAbstractTableModel(parent), table_(table), captions_(report_column_titles()) {}
     void reset(const std::function<void()>& change) {
         beginResetModel();
         change();
+        cached_row_ = -1;
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(rows_.size());
+        return parent.isValid() ? 0 : int(table_.size());
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : report_column_count;
@@ -90,13 +91,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid())
             return {};
-        const ReportRow& row = rows_[size_t(index.row())];
+        const ReportRow& row = table_.rows[size_t(index.row())];
         if (role == Qt::DisplayRole)
-            return row.texts.value(index.column());
+            return texts(index.row()).value(index.column());
         if (role == Qt::TextAlignmentRole && is_number_column(index.column()))
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role == Qt::DecorationRole && index.column() == 0 && row.data)
-            return weighing_kind_icon(row.rec.kind);
+        if (role == Qt::DecorationRole && index.column() == 0 && row.data())
+            return weighing_kind_icon(row.kind);
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -120,8 +121,19 @@ public:
     const QStringList& captions() const { return captions_; }
 
 private:
-    const std::vector<ReportRow>& rows_;
+    // The view asks column by column: one row's texts are made once.
+    const QStringList& texts(int row) const {
+        if (row != cached_row_) {
+            cached_texts_ = table_.texts(size_t(row));
+            cached_row_ = row;
+        }
+        return cached_texts_;
+    }
+
+    const ReportTable& table_;
     QStringList captions_;
+    mutable int cached_row_ = -1;
+    mutable QStringList cached_texts_;
 };
 
 TFreport::TFreport(AppContext& ctx, WeighingContext& wctx, TFwazenie& weighing_dialog,
@@ -155,7 +167,7 @@ QWidget* TFreport::build_basic_page() {
     top->addWidget(build_filters(), 1);
 
     LVreport = named(new QTreeView(page), "LVreport");
-    model_ = new Model(rows_, this);
+    model_ = new Model(table_, this);
     LVreport->setModel(model_);
     LVreport->setRootIsDecorated(false);
     LVreport->setItemsExpandable(false);
@@ -172,6 +184,8 @@ QWidget* TFreport::build_basic_page() {
     auto* count = new QHBoxLayout;
     count->addWidget(named_label(page, "Lcount", QStringLiteral("Liczba ważeń:")));
     Lcount_lvreport = named_label(page, "Lcount_lvreport", QStringLiteral("0"));
+    Lcount_lvreport->setMinimumWidth(
+        Lcount_lvreport->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
     count->addWidget(Lcount_lvreport);
     PBreport = named(new QProgressBar(page), "PBreport");
     PBreport->setVisible(false);
@@ -397,7 +411,7 @@ void TFreport::generate() {
     }
     BusyCursor busy;
     LVreport->setVisible(false);
-    model_->reset([&] { rows_.clear(); });
+    model_->reset([&] { table_.rows.clear(); });
     // Long ranges show how far the reading got; the window keeps painting
     // but takes no input until the list is complete.
     auto progress = [this](int month, int months) {
@@ -417,9 +431,9 @@ void TFreport::generate() {
                             QDir::toNativeSeparators(result.unreadable_file));
         return;
     }
-    model_->reset([&] { rows_ = std::move(result.rows); });
+    model_->reset([&] { table_ = std::move(result.table); });
     LVreport->setVisible(true);
-    Lcount_lvreport->setText(QString::number(counted_rows(rows_)));
+    Lcount_lvreport->setText(QString::number(counted_rows(table_)));
 }
 
 QStringList TFreport::column_titles() const {
@@ -442,11 +456,11 @@ ReportHeading TFreport::heading() const {
 }
 
 QList<listing_line> TFreport::lines(bool printer_form) const {
-    return report_lines(heading(), column_titles(), rows_, printer_form);
+    return report_lines(heading(), column_titles(), table_, printer_form);
 }
 
 void TFreport::print_report() {
-    if (rows_.empty()) {
+    if (table_.empty()) {
         ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_REPORT_IS_EMPTY"));
         return;
     }
@@ -479,7 +493,7 @@ QString TFreport::ask_file_name(const QString& extension) {
 }
 
 void TFreport::save_txt() {
-    if (rows_.empty()) {
+    if (table_.empty()) {
         ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_REPORT_IS_EMPTY"));
         return;
     }
@@ -497,18 +511,18 @@ void TFreport::save_txt() {
 }
 
 void TFreport::copy_to_clipboard() {
-    const auto first = clipboard_first_row(*ctx_.dialogs, int(rows_.size()));
+    const auto first = clipboard_first_row(*ctx_.dialogs, int(table_.size()));
     if (!first)
         return;
     {
         BusyCursor busy;
-        ctx_.clipboard->set_text(clipboard_text(column_titles(), rows_, *first, decimal_separator()));
+        ctx_.clipboard->set_text(clipboard_text(column_titles(), table_, *first, decimal_separator()));
     }
     ctx_.dialogs->information(QStringLiteral("Raport skopiowano do schowka."));
 }
 
 void TFreport::save_spreadsheet() {
-    if (rows_.empty()) {
+    if (table_.empty()) {
         ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_REPORT_IS_EMPTY"));
         return;
     }
@@ -529,7 +543,7 @@ void TFreport::save_spreadsheet() {
     {
         BusyCursor busy;
         book->new_workbook();
-        fill_report_sheet(*book, column_titles(), rows_, ctx_.settings.Ilosc_miejsc_dziesietnych);
+        fill_report_sheet(*book, column_titles(), table_);
         saved = book->save_as(file);
     }
     if (!saved) {
@@ -561,7 +575,7 @@ void TFreport::print_weighing_document() {
                             ctx_.msg(u"M_FREPORT_WEIGHTING_NOT_SELECTED2"));
         return;
     }
-    const QStringList& t = rows_[size_t(index)].texts;
+    const QStringList t = table_.texts(size_t(index));
     const QString month = month_file_of_time_text(ctx_.data, t[col_time_out]);
     w_record rec;
     // A row that is no weighing (the totals) or one deleted since the report
@@ -578,12 +592,12 @@ void TFreport::print_weighing_document() {
 
 void TFreport::edit_weighing() {
     const int index = selected_row();
-    if (index < 0 || rows_[size_t(index)].texts[col_doc].isEmpty() || !rows_[size_t(index)].data) {
+    if (index < 0 || !table_.rows[size_t(index)].data()) {
         ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + u'\r' +
                             ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
         return;
     }
-    const QStringList& t = rows_[size_t(index)].texts;
+    const QStringList t = table_.texts(size_t(index));
     wctx_.sel_w_record =
         SelWRecord{t[col_doc], t[col_time_in], t[col_time_out], t[col_weight_out], t[col_registry]};
     const SelWRecord& sel = wctx_.sel_w_record;

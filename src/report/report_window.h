@@ -41,7 +41,7 @@ public:
     std::function<std::optional<QString>()> pick_client_name;
     std::function<std::optional<QString>()> pick_material_name;
 
-    const std::vector<report::ReportRow>& rows() const { return rows_; }
+    const report::ReportTable& table() const { return table_; }
     // The folder of the saved reports (raporty/ of the working directory), created when missing.
     QString reports_folder() const;
 
@@ -125,7 +125,7 @@ private:
     WeighingContext& wctx_;
     TFwazenie& weighing_dialog_;
     WeighingPrinter& printer_;
-    std::vector<report::ReportRow> rows_;
+    report::ReportTable table_;
     Model* model_ = nullptr;
 };
 

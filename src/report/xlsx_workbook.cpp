@@ -594,19 +594,17 @@ void XlsxWorkbook::ensure_strings() const {
     }
     for (pugi::xml_node si : strings_doc_.child("sst").children("si")) {
         strings_.push_back(text_of(si));
-        string_ids_.insert(strings_.back(), int(strings_.size()) - 1);
+        // Only a plain entry is reused for a new cell; formatted runs stay
+        // with the cells that had them.
+        if (si.child("t") && !si.child("r") && !string_ids_.contains(strings_.back()))
+            string_ids_.insert(strings_.back(), int(strings_.size()) - 1);
     }
 }
 
 int XlsxWorkbook::string_index(const QString& text) {
     ensure_strings();
-    // A string that is both a plain text and a formatted run list stays
-    // apart: only a plain entry is reused.
-    if (auto it = string_ids_.constFind(text); it != string_ids_.cend()) {
-        const pugi::xml_node si = nth_child(strings_doc_.child("sst"), "si", *it);
-        if (si.child("t") && !si.child("r"))
-            return *it;
-    }
+    if (auto it = string_ids_.constFind(text); it != string_ids_.cend())
+        return *it;
     set_text_node(strings_doc_.child("sst").append_child("si"), text);
     strings_.push_back(text);
     string_ids_.insert(text, int(strings_.size()) - 1);

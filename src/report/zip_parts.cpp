@@ -54,11 +54,15 @@ std::optional<QByteArray> write_zip(const ZipParts& parts) {
     for (const ZipPart& p : parts) {
         // The parts outlive zip_close, so libzip may read them in place.
         zip_source_t* s = zip_source_buffer(zip, p.data.constData(), zip_uint64_t(p.data.size()), 0);
-        if (!s || zip_file_add(zip, p.name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = s ? zip_file_add(zip, p.name.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             zip_source_free(s);
             ok = false;
             break;
         }
+        // The fastest deflate level: sheet XML compresses well at any level,
+        // and a large report should not wait on the compressor.
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     if (!ok || zip_close(zip) != 0) {
         zip_discard(zip);

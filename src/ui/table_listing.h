@@ -28,7 +28,7 @@ struct listing_line {
     bool underline = false;
     bool italic = false;
     // Character ranges [begin, end) of `text` drawn underlined in addition.
-    QList<std::pair<int, int>> underlined;
+    QList<std::pair<int, int>> underlined = {};
 
     QString full() const { return prefix + text; }
     bool operator==(const listing_line&) const = default;

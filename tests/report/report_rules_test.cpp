@@ -52,12 +52,20 @@ void write_month(Workspace& ws, const QString& name, const QList<w_record>& reco
     ASSERT_TRUE(write_lines_atomic(ws.ctx.data.file(name), lines));
 }
 
-QStringList docs(const std::vector<ReportRow>& rows) {
+QStringList docs(const ReportTable& table) {
     QStringList d;
-    for (const ReportRow& r : rows)
-        if (r.data)
-            d << r.texts[col_doc];
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table.rows[i].data())
+            d << table.texts(i)[col_doc];
     return d;
+}
+
+ReportTable table_of(const QList<w_record>& records, int decimals) {
+    ReportTable t;
+    t.mass_decimals = decimals;
+    for (const w_record& r : records)
+        t.rows.push_back(weighing_row(format_w_record(r, decimals), r, decimals));
+    return t;
 }
 
 ReportFilter range(QDate from, QDate to) {
@@ -87,11 +95,11 @@ TEST(ReportGeneration, TimeWindowAcrossYearEnd) {
                 {weighing("last", "2024-01-15, 23:59:59"), weighing("after", "2024-01-16, 00:00:00")});
     const auto result =
         generate_report(ws.ctx.data, range(QDate(2023, 12, 15), QDate(2024, 1, 15)), 0, "<brak>");
-    EXPECT_EQ(docs(result.rows), (QStringList{"first", "dec", "last"}));
-    EXPECT_EQ(counted_rows(result.rows), 3);
-    EXPECT_EQ(result.rows.back().texts[col_time_out], "RAZEM:");
+    EXPECT_EQ(docs(result.table), (QStringList{"first", "dec", "last"}));
+    EXPECT_EQ(counted_rows(result.table), 3);
+    EXPECT_EQ(result.table.texts(3)[col_time_out], "RAZEM:");
     // Months without a file are passed over.
-    EXPECT_EQ(docs(generate_report(ws.ctx.data, range(QDate(2023, 6, 1), QDate(2024, 1, 1)), 0, {}).rows),
+    EXPECT_EQ(docs(generate_report(ws.ctx.data, range(QDate(2023, 6, 1), QDate(2024, 1, 1)), 0, {}).table),
               (QStringList{"before", "first", "dec"}));
 }
 
@@ -128,7 +136,7 @@ TEST(ReportGeneration, TextFiltersAndDirections) {
         f.registry = QString::fromUtf8(c.registry);
         f.driver = QString::fromUtf8(c.driver);
         f.direction = c.direction;
-        EXPECT_EQ(docs(generate_report(ws.ctx.data, f, 0, {}).rows), c.expected) << c.client << c.direction;
+        EXPECT_EQ(docs(generate_report(ws.ctx.data, f, 0, {}).table), c.expected) << c.client << c.direction;
     }
 }
 
@@ -143,28 +151,26 @@ TEST(ReportTotals, SignedSumsOfTheCellTexts) {
     dispatch.weight_out = 25000;
     dispatch.weight_net = 14000;
     dispatch.total_price_gross = 20;
-    std::vector<ReportRow> rows;
-    for (const w_record& r : {receipt, dispatch})
-        rows.push_back({r, report_row_texts(r, 0), true});
-    EXPECT_EQ(rows[1].texts[col_dirty], ""); // no deduction: an empty cell
-    const ReportRow total = totals_row(rows, 0);
-    EXPECT_FALSE(total.data);
-    EXPECT_EQ(total.texts[col_weight_in], "41000");
-    EXPECT_EQ(total.texts[col_weight_out], "37000");
-    EXPECT_EQ(total.texts[col_net], "4000");
-    EXPECT_EQ(total.texts[col_dirty], "100");
-    EXPECT_EQ(total.texts[col_total_gross], "30.25");
-    EXPECT_EQ(total.texts[col_time_out], "RAZEM:");
-    EXPECT_EQ(total.texts[col_doc], "");
+    const ReportTable table = table_of({receipt, dispatch}, 0);
+    EXPECT_EQ(table.texts(1)[col_dirty], ""); // no deduction: an empty cell
+    const ReportRow total = totals_row(table.rows, 0);
+    EXPECT_FALSE(total.data());
+    EXPECT_EQ(total.fixed[col_weight_in], "41000");
+    EXPECT_EQ(total.fixed[col_weight_out], "37000");
+    EXPECT_EQ(total.fixed[col_net], "4000");
+    EXPECT_EQ(total.fixed[col_dirty], "100");
+    EXPECT_EQ(total.fixed[col_total_gross], "30.25");
+    EXPECT_EQ(total.fixed[col_time_out], "RAZEM:");
+    EXPECT_EQ(total.fixed[col_doc], "");
 }
 
 TEST(ReportGeneration, NoResultsRow) {
     Workspace ws;
     const auto result = generate_report(ws.ctx.data, range(QDate(2024, 3, 1), QDate(2024, 3, 31)), 0,
                                         QStringLiteral("<brak ważeń>"));
-    ASSERT_EQ(result.rows.size(), 1u);
-    EXPECT_EQ(result.rows[0].texts, QStringList({"<brak ważeń>"}) + QStringList(16, QString()));
-    EXPECT_EQ(counted_rows(result.rows), 0);
+    ASSERT_EQ(result.table.size(), 1u);
+    EXPECT_EQ(result.table.texts(0), QStringList({"<brak ważeń>"}) + QStringList(16, QString()));
+    EXPECT_EQ(counted_rows(result.table), 0);
 }
 
 // With the part rows shown, a multi-part weighing becomes its parts, each
@@ -182,13 +188,13 @@ TEST(ReportGeneration, PartRowsReplaceTheirSummary) {
     ReportFilter f = range(QDate(2024, 3, 5), QDate(2024, 3, 5));
     f.show_parts = true;
     auto result = generate_report(ws.ctx.data, f, 0, {});
-    ASSERT_EQ(docs(result.rows), (QStringList{"multi", "multi", "plain"}));
-    EXPECT_EQ(result.rows[0].texts[col_material], "Żwir");
-    EXPECT_EQ(result.rows[1].texts[col_client], "Inny");
+    ASSERT_EQ(docs(result.table), (QStringList{"multi", "multi", "plain"}));
+    EXPECT_EQ(result.table.texts(0)[col_material], "Żwir");
+    EXPECT_EQ(result.table.texts(1)[col_client], "Inny");
     f.client = QStringLiteral("śląsk");
-    EXPECT_EQ(docs(generate_report(ws.ctx.data, f, 0, {}).rows), (QStringList{"multi", "plain"}));
+    EXPECT_EQ(docs(generate_report(ws.ctx.data, f, 0, {}).table), (QStringList{"multi", "plain"}));
     f.show_parts = false;
-    EXPECT_EQ(docs(generate_report(ws.ctx.data, f, 0, {}).rows), (QStringList{"multi", "plain"}));
+    EXPECT_EQ(docs(generate_report(ws.ctx.data, f, 0, {}).table), (QStringList{"multi", "plain"}));
 }
 
 TEST(ReportGeneration, UnreadableMonthFileStopsWithItsName) {
@@ -197,19 +203,19 @@ TEST(ReportGeneration, UnreadableMonthFileStopsWithItsName) {
     ASSERT_TRUE(QDir(ws.ctx.data.folder).mkdir("202403.txt")); // exists, cannot be read as a file
     const auto result = generate_report(ws.ctx.data, range(QDate(2024, 2, 1), QDate(2024, 3, 31)), 0, {});
     EXPECT_TRUE(result.unreadable_file.endsWith("202403.txt"));
-    EXPECT_TRUE(result.rows.empty());
+    EXPECT_TRUE(result.table.empty());
 }
 
-std::vector<ReportRow> sample_rows() {
+ReportTable sample_rows() {
     w_record r = weighing("DW-000123/2024-XYZ", "2024-03-05, 07:04:09");
     r.registry = QStringLiteral("WGM 12345XY");
     r.material_code = QStringLiteral("PIA");
     r.total_price_gross = 1234.5;
     r.price_gross = 68.58;
     r.info = QStringLiteral("uwagi");
-    std::vector<ReportRow> rows{{r, report_row_texts(r, 0), true}};
-    rows.push_back(totals_row(rows, 0));
-    return rows;
+    ReportTable table = table_of({r}, 0);
+    table.rows.push_back(totals_row(table.rows, 0));
+    return table;
 }
 
 ReportHeading sample_heading() {
@@ -266,13 +272,14 @@ TEST(ReportText, PrinterFormIndentsAndLeavesColumnsOut) {
 }
 
 TEST(ReportClipboard, ThousandRowWindowAndNumbers) {
-    std::vector<ReportRow> rows;
+    QList<w_record> records;
     for (int i = 1; i <= 1500; ++i) {
         w_record r = weighing(QString::number(i), "2024-03-05, 07:04:09");
         r.weight_in = 24.5;
-        rows.push_back({r, report_row_texts(r, 1), true});
+        records << r;
     }
-    rows.push_back(totals_row(rows, 1));
+    ReportTable rows = table_of(records, 1);
+    rows.rows.push_back(totals_row(rows.rows, 1));
     const QString warning =
         QStringLiteral("Rozmiar tabeli (1501 wierszy) jest więszy niż pojemność schowka (1000 wierszy).\rDo "
                        "schowka zostanie "

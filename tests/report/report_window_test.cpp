@@ -107,6 +107,12 @@ TEST_F(ReportFixture, DatesFiltersAndGeneration) {
     generate_month_for_client("śląsk");
     EXPECT_EQ(window.Lday_from->text(), "2024-03-01");
     EXPECT_EQ(window.Eklient->text(), "ŚLĄSK");
+    // Enter in a filter field moves on, like Tab.
+    QApplication::setActiveWindow(&window);
+    window.Eklient->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window.Eklient);
+    QTest::keyClick(window.Eklient, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), window.Ematerial);
     ASSERT_EQ(model().rowCount(), 3);
     EXPECT_EQ(cell(0, 0), "1/2024");
     EXPECT_EQ(cell(1, 0), "3/2024");
