@@ -1,14 +1,15 @@
 // The whole road of a two-step weighing through the real main window: frames
 // from the indicator port, the weighing buttons, the dialog, the files.
 
-#include "core/data_file.h"
 #include "app/main_window.h"
+#include "core/data_file.h"
 #include "core/text_util.h"
 #include "support/workspace.h"
 #include "weighing/weighing_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ TEST(MainWindowFlow, TwoStepWeighingFromTheIndicatorToTheMonthFile) {
     test::FakeSerialPort& scale = *w.ports.made[0];
     EXPECT_EQ(scale.name, "COM1");
 
-    scale.inject("\x02" "024580\x02");
+    scale.inject("\x02"
+                 "024580\x02");
     EXPECT_EQ(form.findChild<QLabel*>("Ldisplay")->text(), "24580");
     weigh_with_registry(w, "KR12345");
     form.findChild<QPushButton*>("BBweight1")->click();
@@ -49,7 +51,8 @@ TEST(MainWindowFlow, TwoStepWeighingFromTheIndicatorToTheMonthFile) {
     EXPECT_EQ(site->topLevelItem(0)->text(0), "dw-1/2024");
     EXPECT_EQ(form.findChild<QLabel*>("Lcount_lvsite")->text(), "(1)");
 
-    scale.inject("\x02" "010000\x02");
+    scale.inject("\x02"
+                 "010000\x02");
     site->setCurrentItem(site->topLevelItem(0));
     weigh_with_registry(w, {});
     form.findChild<QPushButton*>("BBweight2")->click();
@@ -65,4 +68,20 @@ TEST(MainWindowFlow, TwoStepWeighingFromTheIndicatorToTheMonthFile) {
     ASSERT_EQ(last->topLevelItemCount(), 1);
     EXPECT_EQ(last->currentItem(), last->topLevelItem(0));
     EXPECT_TRUE(month[0].contains("\t24580\t10000\t14580\t")) << month[0].toStdString();
+
+    // "Raport" lists it from the month file.
+    w.dialogs.modal_handlers.push_back([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "Freport");
+        d.show();
+        d.findChild<QPushButton*>("BBreport_refresh")->click();
+        const QAbstractItemModel* rows = d.findChild<QTreeView*>("LVreport")->model();
+        EXPECT_EQ(rows->rowCount(), 2);
+        EXPECT_EQ(rows->index(0, 0).data().toString(), "dw-1/2024");
+        EXPECT_EQ(rows->index(1, 7).data().toString(), "14580");
+        d.hide();
+        return true;
+    });
+    form.findChild<QPushButton*>("BBreport")->click();
+    EXPECT_TRUE(w.dialogs.modal_handlers.empty());
+    EXPECT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
 }
