@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -191,6 +192,28 @@ TEST_F(ReportFixture, PrintTextAndSpreadsheet) {
     ws.dialogs.file_names.push_back(reports + "/inny.xlsx");
     QTest::mouseClick(window.BBreport_generate_xls, Qt::LeftButton);
     EXPECT_EQ(ws.dialogs.errors().back(), "Błąd! Brak zainstalowanego programu Excel.");
+}
+
+// The default spreadsheet version writes the 97-2003 type through the office
+// suite; a name typed without extension gets it. A text file that cannot be
+// written is reported and leaves nothing behind.
+TEST_F(ReportFixture, XlsExportAndUnwritableTextFile) {
+    generate_month_for_client("");
+    ws.ctx.settings.Wersja_excel = 0;
+    const QString base = ws.dir() + "/raporty/miesiąc";
+    ws.dialogs.file_names.push_back(base);
+    QTest::mouseClick(window.BBreport_generate_xls, Qt::LeftButton);
+    ASSERT_EQ(ws.dialogs.texts(BoxKind::SaveFile).back(), "raport ważeń.xls");
+    const QJsonObject sheet = test::sheet_of(test::read_workbook(base + ".xls"), 0);
+    EXPECT_EQ(test::cell_of(sheet, "B2")["value"].toString(), "WA 1");
+    EXPECT_EQ(test::cell_of(sheet, "H2")["type"].toString(), "number");
+    EXPECT_EQ(test::cell_of(sheet, "H2")["value"].toDouble(), 18000);
+
+    const QString nowhere = ws.dir() + "/brak/raport.txt";
+    ws.dialogs.file_names.push_back(nowhere);
+    QTest::mouseClick(window.BBreport_generate_txt, Qt::LeftButton);
+    EXPECT_EQ(ws.dialogs.errors().back(), write_error_text());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 TEST_F(ReportFixture, ClipboardCopy) {
