@@ -2,6 +2,7 @@
 
 #include "core/data_file.h"
 #include "print/weighing_printing.h"
+#include "report/calendar_window.h"
 #include "report/report_window.h"
 #include "report/spreadsheet_engine.h"
 #include "report/workbook_probe.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -134,6 +136,20 @@ TEST_F(ReportFixture, DatesFiltersAndGeneration) {
     QTest::mouseClick(window.SBdel_client, Qt::LeftButton);
     QTest::mouseClick(window.BBreport_refresh, Qt::LeftButton);
     EXPECT_EQ(window.Lcount_lvreport->text(), "3");
+
+    // The calendar's date is taken only on OK; the client window's pick fills the filter.
+    ws.dialogs.modal_handlers.push_back([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "Fcalendar");
+        window.Fcalendar->MC->setSelectedDate(QDate(2024, 2, 10));
+        return true;
+    });
+    QTest::mouseClick(window.SBcalendar_to, Qt::LeftButton);
+    EXPECT_EQ(window.Lday_to->text(), "2024-02-10");
+    QTest::mouseClick(window.SBcalendar_from, Qt::LeftButton); // rejected: unchanged
+    EXPECT_EQ(window.Lday_from->text(), "2024-02-29");
+    window.pick_client_name = [] { return std::optional<QString>(QStringLiteral("Kopalnia Śląsk")); };
+    QTest::mouseClick(window.BBclient, Qt::LeftButton);
+    EXPECT_EQ(window.Eklient->text(), "Kopalnia Śląsk");
 }
 
 TEST_F(ReportFixture, PrintTextAndSpreadsheet) {
