@@ -247,6 +247,8 @@ void XlsxWorkbook::new_workbook() {
     path_.clear();
     for (int i = 0; i < 3; ++i)
         add_sheet_at(i);
+    // Some readers refuse a package without a style sheet.
+    ensure_styles();
     active_ = opened_active_ = 0;
     structure_changed_ = true;
 }
