@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/data_file.h"
+#include "core/data_lock.h"
 #include "core/text_util.h"
 #include "catalog/client_store.h"
 
@@ -152,6 +153,11 @@ std::optional<m_record> find_material(const QString& path, const QString& code, 
 }
 
 int change_stock_in_file(const QString& path, const QString& name, double mass, int mass_decimals) {
+    // Read, changed and written back under the lock: a booking of another
+    // station in between would be lost.
+    const DataLock lock = DataLock::for_file(path);
+    if (!lock)
+        return 3;
     auto lines = read_lines(path);
     if (!lines)
         return 0; // a missing file stays missing

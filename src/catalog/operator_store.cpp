@@ -2,8 +2,10 @@
 
 #include "core/app_context.h"
 #include "core/data_file.h"
+#include "core/data_lock.h"
 
 #include <QCollator>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -79,41 +81,82 @@ QString OperatorStore::write_error(int step) const {
            u'\r' + QStringLiteral("Brak miejsca na dysku lub dysk zabezpieczony przed zapisem.");
 }
 
+QString OperatorStore::set_aside_name(const QDateTime& now) const {
+    return ctx_.data.file(QStringLiteral("operator_uszkodzony_") +
+                          now.toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".txt"));
+}
+
 void OperatorStore::load() {
     entries_.clear();
+    QStringList messages;
+    {
+        // Read, and recreated when needed, under the lock: two stations
+        // starting together must not both set a damaged file aside.
+        const DataLock lock(ctx_.data.folder);
+        load_locked(messages);
+    }
+    for (const QString& m : messages)
+        ctx_.dialogs->error(m);
+    sort();
+}
+
+void OperatorStore::load_locked(QStringList& messages) {
     const QString& path = ctx_.data.operator_file;
-    QByteArray bytes;
-    if (QFileInfo::exists(path)) {
+    const bool exists = QFileInfo::exists(path);
+    qsizetype damaged_size = -1;
+    if (exists) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            ctx_.dialogs->error(QStringLiteral("Błąd odczytu pliku: ") + path + u'.');
+            messages << QStringLiteral("Błąd odczytu pliku: ") + path + u'.';
             return;
         }
-        bytes = f.readAll();
+        const QByteArray bytes = f.readAll();
         entries_ = decode(bytes);
-        if (bytes.size() % pair_size != 0)
+        if (entries_.empty())
+            damaged_size = bytes.size();
+        else if (bytes.size() % pair_size != 0)
             // A damaged file still gives every operator stored whole before the
             // damage; the next save writes only those.
-            ctx_.dialogs->error(
-                QStringLiteral("Plik ") + path +
-                QStringLiteral(" jest uszkodzony: jego długość (%1 B) nie jest wielokrotnością "
-                               "%2 bajtów.")
-                    .arg(bytes.size())
-                    .arg(pair_size) +
-                u'\r' + QStringLiteral("Wczytano operatorów: %1.").arg(entries_.size()));
+            messages << QStringLiteral("Plik ") + path +
+                            QStringLiteral(" jest uszkodzony: jego długość (%1 B) nie jest wielokrotnością "
+                                           "%2 bajtów.")
+                                .arg(bytes.size())
+                                .arg(pair_size) +
+                            u'\r' + QStringLiteral("Wczytano operatorów: %1.").arg(entries_.size());
     }
-    if (entries_.empty()) {
-        // A missing file, or one that holds no operator at all (nothing in it
-        // can be recovered), starts over with the administrator, so that
-        // somebody can always log in.
-        const std::vector<OperatorEntry> first{{QStringLiteral("ADMINISTRATOR"), QStringLiteral("583")}};
-        if (!write_bytes_atomic(path, encode(first))) {
-            ctx_.dialogs->error(write_error(10));
-            return;
-        }
-        entries_ = first;
+    if (!entries_.empty())
+        return;
+    // A missing file, or one that holds no operator at all, starts over with
+    // the administrator, so that somebody can always log in. A damaged file
+    // is first set aside, so that the operators can be restored from it.
+    QString aside;
+    if (damaged_size >= 0) {
+        aside = set_aside_name(ctx_.clock ? ctx_.clock->now() : QDateTime::currentDateTime());
+        if (!QFile::rename(path, aside))
+            aside.clear();
     }
-    sort();
+    const std::vector<OperatorEntry> first{{QStringLiteral("ADMINISTRATOR"), QStringLiteral("583")}};
+    const bool created = write_bytes_atomic(path, encode(first));
+    if (damaged_size >= 0)
+        messages << damaged_text(damaged_size, aside, created);
+    if (!created) {
+        messages << write_error(10);
+        return;
+    }
+    entries_ = first;
+}
+
+QString OperatorStore::damaged_text(qsizetype size, const QString& aside, bool recreated) const {
+    QString text = QStringLiteral("Plik ") + ctx_.data.operator_file +
+                   QStringLiteral(" jest uszkodzony: nie zawiera ani jednego całego zapisu operatora "
+                                  "(długość %1 B).")
+                       .arg(size);
+    text += u'\r';
+    text += aside.isEmpty() ? QStringLiteral("Nie udało się go zachować pod inną nazwą.")
+                            : QStringLiteral("Uszkodzony plik zachowano jako ") + aside + u'.';
+    if (recreated)
+        text += u'\r' + QStringLiteral("Utworzono operatora ADMINISTRATOR z hasłem domyślnym.");
+    return text;
 }
 
 bool OperatorStore::save() {

@@ -3,7 +3,9 @@
 // lightly scrambled records (name, then password), one pair per operator.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tx {
@@ -33,7 +35,10 @@ public:
     // ctx.messages.
     explicit OperatorStore(AppContext& ctx);
 
-    // Reads operator.txt, creating it with the administrator when missing.
+    // Reads operator.txt, creating it with the administrator when missing or
+    // when it holds no whole operator; such a damaged file is first renamed to
+    // operator_uszkodzony_<date>_<time>.txt in the data folder, and a message
+    // says so.
     void load();
     // Rewrites operator.txt from the list; false (after the error box) when it
     // failed, the old file then unchanged.
@@ -63,6 +68,9 @@ public:
 
 private:
     void sort();
+    void load_locked(QStringList& messages);
+    QString set_aside_name(const QDateTime& now) const;
+    QString damaged_text(qsizetype size, const QString& aside, bool recreated) const;
     QString write_error(int step) const;
 
     AppContext& ctx_;

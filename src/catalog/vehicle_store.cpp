@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/data_file.h"
+#include "core/data_lock.h"
 #include "core/text_util.h"
 
 #include <QCollator>
@@ -641,6 +642,9 @@ VehicleWrite from_step(AtomicWriteStep s) {
 
 // Rewrites an existing file line by line through `edit`.
 template <class Edit> VehicleWrite rewrite(const QString& path, Edit edit) {
+    const DataLock lock = DataLock::for_file(path);
+    if (!lock)
+        return VehicleWrite::CopyFailed;
     forget(path);
     if (!QFileInfo::exists(path))
         return VehicleWrite::FileMissing;
@@ -681,6 +685,9 @@ VehicleWrite set_vehicle_tare(const QString& tares_path, const QString& registry
                               double tare, int decimals, const QDateTime& now) {
     const QString new_line = format_vehicle_tare_record(
         {registry, registry2, format_fixed(tare, decimals, 8), format_datetime(now)});
+    const DataLock lock = DataLock::for_file(tares_path);
+    if (!lock)
+        return VehicleWrite::CopyFailed;
     forget(tares_path);
     if (!QFileInfo::exists(tares_path)) {
         VehicleWrite w = write_lines_atomic_step(tares_path, {new_line}) == AtomicWriteStep::Done
@@ -724,6 +731,9 @@ bool set_vehicle_tare(AppContext& ctx, const QString& registry, const QString& r
 bool remember_vehicle(const QString& vehicles_path, const vehicle_record& r) {
     if (r.registry.isEmpty() || (r.driver.isEmpty() && r.client_name.isEmpty() && r.client_address.isEmpty()))
         return true;
+    const DataLock lock = DataLock::for_file(vehicles_path);
+    if (!lock)
+        return false;
     vehicle_record key = r;
     key.cr_card_id.clear();
     auto same_but_card = [&](const vehicle_record& k) {
@@ -744,6 +754,9 @@ bool remember_vehicle(const QString& vehicles_path, const vehicle_record& r) {
 bool remember_trailer_pair(const QString& tares_path, const QString& registry, const QString& registry2) {
     if (registry.isEmpty() || registry2.isEmpty())
         return true;
+    const DataLock lock = DataLock::for_file(tares_path);
+    if (!lock)
+        return false;
     if (auto f = tare_file(tares_path))
         for (const QString& l : f->lines)
             if (pair_matches(l, registry, registry2))

@@ -9,6 +9,7 @@
 #include "ui/devices.h"
 #include "ui/dialogs.h"
 
+#include <QDate>
 #include <QString>
 
 namespace tx {
@@ -29,6 +30,9 @@ struct AppContext {
     bool show_traffic_log = false;
     // The next weighing document number (nast_dok.txt, weighing/doc_number.h).
     int next_doc_number = 1;
+    // Set (to the day) when next_doc_number could not be saved: the number is
+    // ahead of the file and goes into it with the next document.
+    QDate next_doc_number_unsaved_on;
 
     ui::Dialogs* dialogs = nullptr;
     ui::Printers* printers = nullptr;

@@ -1,5 +1,6 @@
 #include "core/data_file.h"
 
+#include "core/data_lock.h"
 #include "core/text_util.h"
 
 #include <QFile>
@@ -10,7 +11,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tx {
@@ -68,6 +72,18 @@ QString decode_1250(const QByteArray& bytes) {
         return decode_with_table(t, bytes.constData(), bytes.size());
     QStringDecoder dec("windows-1250");
     return dec(bytes);
+}
+
+FileSyncCalls default_file_sync_calls() {
+    return {::fsync, ::close};
+}
+
+namespace {
+FileSyncCalls sync_calls = default_file_sync_calls();
+} // namespace
+
+void set_file_sync_calls(const FileSyncCalls& calls) {
+    sync_calls = calls;
 }
 
 QByteArray encode_1250(const QString& text) {
@@ -204,18 +220,89 @@ QByteArray join_crlf(const QStringList& lines) {
     return out;
 }
 
-bool append_bytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+bool write_whole(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Adds the bytes, followed by a line end, to the `.torn` file beside `path`.
+bool keep_torn_bytes(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path + QStringLiteral(".torn")).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    const qint64 size_before = f.size();
-    if (f.write(bytes) != bytes.size()) {
-        // Never leave half a line behind: the next append would glue onto it.
-        f.resize(size_before);
+    const QByteArray record = bytes + "\r\n";
+    const bool ok = write_whole(fd, record.constData(), record.size()) && sync_calls.sync(fd) == 0;
+    return sync_calls.close(fd) == 0 && ok;
+}
+
+// An append killed half-way leaves the file ending inside a line, which the
+// next append would glue onto. That unfinished line was never reported as
+// stored: it is cut off back to the last line end and kept in the `.torn`
+// file beside the data file for an installer to look at. Gives the size of
+// the file after the cut, or -1 when it could not be done (nothing changed).
+qint64 cut_torn_tail(int fd, const QString& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    const qint64 size = st.st_size;
+    qint64 line_start = size;
+    char block[4096];
+    while (line_start > 0) {
+        const qint64 from = std::max<qint64>(0, line_start - qint64(sizeof block));
+        const qint64 length = line_start - from;
+        if (::pread(fd, block, size_t(length), from) != length)
+            return -1;
+        const void* lf = memrchr(block, '\n', size_t(length));
+        if (lf) {
+            line_start = from + (static_cast<const char*>(lf) - block) + 1;
+            break;
+        }
+        line_start = from;
+    }
+    if (line_start == size)
+        return size;
+    QByteArray tail(size - line_start, Qt::Uninitialized);
+    if (::pread(fd, tail.data(), size_t(tail.size()), line_start) != tail.size())
+        return -1;
+    if (!keep_torn_bytes(path, tail) || ::ftruncate(fd, line_start) != 0)
+        return -1;
+    return line_start;
+}
+
+bool append_bytes(const QString& path, const QByteArray& bytes) {
+    const DataLock lock = DataLock::for_file(path);
+    if (!lock)
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const qint64 size_before = cut_torn_tail(fd, path);
+    if (size_before < 0) {
+        sync_calls.close(fd);
         return false;
     }
-    // The line must survive a power cut once the operator saw it stored.
-    ::fsync(f.handle());
+    // The line must survive a power cut once the operator saw it stored; a
+    // share may report a lost write only when syncing or closing.
+    if (!write_whole(fd, bytes.constData(), bytes.size()) || sync_calls.sync(fd) != 0) {
+        // Never leave half a line behind: the next append would glue onto it.
+        (void)::ftruncate(fd, size_before);
+        sync_calls.close(fd);
+        return false;
+    }
+    if (sync_calls.close(fd) != 0) {
+        (void)::truncate(name.constData(), size_before);
+        return false;
+    }
     return true;
 }
 
@@ -230,6 +317,9 @@ bool append_lines(const QString& path, const QStringList& lines) {
 bool append_line_if_absent(const QString& path, const QString& line) {
     if (line.isEmpty())
         return true;
+    const DataLock lock = DataLock::for_file(path);
+    if (!lock)
+        return false;
     if (read_lines_or_empty(path).contains(line))
         return true;
     return append_line(path, line);
@@ -237,17 +327,36 @@ bool append_line_if_absent(const QString& path, const QString& line) {
 
 namespace {
 
+// After a rename the folder holds the new name only once the folder itself
+// is on the disk. Its sync failing cannot be reported: the new file is in
+// place already, and a failure would tell the caller the old one stayed.
+void sync_folder_of(const QString& path) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)sync_calls.sync(fd);
+    (void)sync_calls.close(fd);
+}
+
 AtomicWriteStep write_bytes_atomic_step(const QString& path, const QByteArray& bytes) {
+    const DataLock lock = DataLock::for_file(path);
+    if (!lock)
+        return AtomicWriteStep::Copy;
     // Unbuffered, so a short write (a full disk) is seen here and the old file
-    // is kept instead of being replaced by a truncated copy.
+    // is kept instead of being replaced by a truncated copy. The copy is
+    // synced here, as the save file would ignore its sync failing.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return AtomicWriteStep::Copy;
-    if (f.write(bytes) != bytes.size()) {
+    if (f.write(bytes) != bytes.size() || sync_calls.sync(int(f.handle())) != 0) {
         f.cancelWriting();
         return AtomicWriteStep::Copy;
     }
-    return f.commit() ? AtomicWriteStep::Done : AtomicWriteStep::Replace;
+    if (!f.commit())
+        return AtomicWriteStep::Replace;
+    sync_folder_of(path);
+    return AtomicWriteStep::Done;
 }
 
 } // namespace
@@ -288,6 +397,9 @@ int count_nonempty_lines(const QString& path) {
 }
 
 bool rewrite_lines(const QString& path, const std::function<QStringList(const QString&)>& edit) {
+    const DataLock lock = DataLock::for_file(path);
+    if (!lock)
+        return false;
     auto lines = read_lines(path);
     if (!lines)
         return false;
@@ -335,6 +447,8 @@ bool delete_line_safe(const QString& path, int a_field, const QString& a_value, 
 }
 
 QString write_error_text(int step) {
+    if (data_lock_last_busy())
+        return data_lock_busy_text();
     if (step <= 0)
         return QStringLiteral("Błąd zapisu do pliku! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca");
     return QStringLiteral("Błąd zapisu do pliku (%1)! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca")

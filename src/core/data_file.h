@@ -26,14 +26,18 @@ QStringList read_lines_or_empty(const QString& path);
 // the lines taken. A missing or unreadable file gives nullopt.
 std::optional<QStringList> read_last_nonempty_lines(const QString& path, int count);
 
-// Appends one line with CR LF and flushes it, creating the file when missing.
+// Appends one line with CR LF and syncs it, creating the file when missing.
+// An unfinished last line (left by an append that was killed) is first cut
+// off into `<file>.torn`. A failed write, sync or close is a failed append
+// and leaves the file as it was.
 [[nodiscard]] bool append_line(const QString& path, const QString& line);
 [[nodiscard]] bool append_lines(const QString& path, const QStringList& lines);
 // Nothing for an empty line; otherwise appends it unless an equal line exists.
 [[nodiscard]] bool append_line_if_absent(const QString& path, const QString& line);
 
-// Writes the complete file through a copy beside it and one atomic rename; on
-// any failure the old file stays exactly as it was.
+// Writes the complete file through a synced copy beside it and one atomic
+// rename, then syncs the folder; on any failure the old file stays exactly as
+// it was.
 [[nodiscard]] bool write_lines_atomic(const QString& path, const QStringList& lines);
 [[nodiscard]] bool write_bytes_atomic(const QString& path, const QByteArray& bytes);
 // As write_lines_atomic, telling which step failed: writing the complete copy
@@ -68,8 +72,21 @@ bool delete_line_safe(const QString& path, int a_field, const QString& a_value, 
 [[nodiscard]] bool rewrite_lines(const QString& path,
                                  const std::function<QStringList(const QString&)>& edit);
 
+// Every change above holds the data-folder lock (core/data_lock.h) of the
+// file's folder while it reads and writes.
+
+// The calls that make a write durable, replaceable so that tests can make them
+// fail as a failing disk or a share that lost a write does.
+struct FileSyncCalls {
+    int (*sync)(int fd);
+    int (*close)(int fd);
+};
+FileSyncCalls default_file_sync_calls();
+void set_file_sync_calls(const FileSyncCalls& calls);
+
 // The write-error texts shown when a rewrite fails; `step` 0 gives the
-// unnumbered text.
+// unnumbered text. When the failure was the data-folder lock staying busy, the
+// text says so instead.
 QString write_error_text(int step = 0);
 
 } // namespace tx

@@ -2,8 +2,10 @@
 
 #include "core/app_context.h"
 #include "core/data_file.h"
+#include "core/data_lock.h"
 #include "core/text_util.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tx {
@@ -25,6 +27,47 @@ void replace_first(QString& text, QStringView placeholder, const QString& value)
 }
 } // namespace
 
+namespace {
+
+// Whether a counter saved on `saved` (yyyy-MM-dd) starts again at 1 on `today`.
+// A date that is not 10 characters long disables the restart.
+bool restart_due(const QString& saved, int restart_mode, QDate today) {
+    if (saved.size() != 10)
+        return false;
+    const QString now = date_text(today);
+    switch (restart_mode) {
+    case restart_daily:
+        return saved != now;
+    case restart_monthly:
+        // Only the month digits: the same month a year later keeps counting.
+        return saved.mid(5, 2) != now.mid(5, 2);
+    case restart_yearly:
+        return saved.left(4) != now.left(4);
+    default:
+        return false;
+    }
+}
+
+// Wrap instead of overflowing: a counter that ran out starts again.
+int after(int counter) {
+    return counter == std::numeric_limits<int>::max() ? 1 : counter + 1;
+}
+
+// The counter for a new document now: the file's, or this station's own when
+// it could not be saved and is ahead of the file.
+int current_counter(const AppContext& ctx, QDate today) {
+    const int mode = ctx.settings.Nowa_numeracja_dokumentu_wagowego;
+    int counter = read_next_doc_number(ctx.data.nast_dok, ctx.next_doc_number, mode, today);
+    if (ctx.next_doc_number_unsaved_on.isValid()) {
+        const int unsaved =
+            restart_due(date_text(ctx.next_doc_number_unsaved_on), mode, today) ? 1 : ctx.next_doc_number;
+        counter = std::max(counter, unsaved);
+    }
+    return counter;
+}
+
+} // namespace
+
 int read_next_doc_number(const QString& path, int counter, int restart_mode, QDate today) {
     const auto lines = read_lines(path);
     if (!lines || lines->isEmpty())
@@ -32,31 +75,13 @@ int read_next_doc_number(const QString& path, int counter, int restart_mode, QDa
     const auto number = to_integer(lines->at(0).trimmed());
     if (number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max())
         counter = int(*number);
-    if (lines->size() < 2 || lines->at(1).size() != 10)
+    if (lines->size() < 2)
         return counter;
-    const QString saved = lines->at(1);
-    const QString now = date_text(today);
-    bool restart = false;
-    switch (restart_mode) {
-    case restart_daily:
-        restart = saved != now;
-        break;
-    case restart_monthly:
-        // Only the month digits: the same month a year later keeps counting.
-        restart = saved.mid(5, 2) != now.mid(5, 2);
-        break;
-    case restart_yearly:
-        restart = saved.left(4) != now.left(4);
-        break;
-    default:
-        break;
-    }
-    return restart ? 1 : counter;
+    return restart_due(lines->at(1), restart_mode, today) ? 1 : counter;
 }
 
 void load_next_doc_number(AppContext& ctx) {
-    ctx.next_doc_number = read_next_doc_number(ctx.data.nast_dok, ctx.next_doc_number,
-                                               ctx.settings.Nowa_numeracja_dokumentu_wagowego, today_of(ctx));
+    ctx.next_doc_number = current_counter(ctx, today_of(ctx));
 }
 
 QString format_doc_number(const QString& pattern, int counter, const QDateTime& t) {
@@ -81,11 +106,30 @@ bool save_next_doc_number(const AppContext& ctx) {
     return write_next_doc_number(ctx.data.nast_dok, ctx.next_doc_number, today_of(ctx));
 }
 
-bool advance_doc_number(AppContext& ctx) {
-    // Wrap instead of overflowing: a counter that ran out starts again.
-    ctx.next_doc_number =
-        ctx.next_doc_number == std::numeric_limits<int>::max() ? 1 : ctx.next_doc_number + 1;
-    return save_next_doc_number(ctx);
+std::optional<TakenDocNumber> take_doc_number(AppContext& ctx) {
+    const DataLock lock(ctx.data.folder);
+    if (!lock)
+        return std::nullopt;
+    const QDate today = today_of(ctx);
+    const int number = current_counter(ctx, today);
+    ctx.next_doc_number = after(number);
+    const bool saved = write_next_doc_number(ctx.data.nast_dok, ctx.next_doc_number, today);
+    ctx.next_doc_number_unsaved_on = saved ? QDate() : today;
+    return TakenDocNumber{number, saved};
+}
+
+void return_doc_number(AppContext& ctx, int number) {
+    const DataLock lock(ctx.data.folder);
+    if (!lock)
+        return; // a gap in the numbers, never a number twice
+    const QDate today = today_of(ctx);
+    if (current_counter(ctx, today) != after(number))
+        return;
+    ctx.next_doc_number = number;
+    if (write_next_doc_number(ctx.data.nast_dok, number, today))
+        ctx.next_doc_number_unsaved_on = QDate();
+    else if (ctx.next_doc_number_unsaved_on.isValid())
+        ctx.next_doc_number_unsaved_on = today;
 }
 
 } // namespace tx

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace tx {
 
@@ -20,7 +21,8 @@ enum DocRestart : int { restart_never = 0, restart_daily = 1, restart_monthly = 
 // year: the year). A second line that is not 10 characters long disables the
 // restart. The file is never written here.
 int read_next_doc_number(const QString& path, int counter, int restart_mode, QDate today);
-// Loads ctx.next_doc_number from nast_dok.txt with the configured restart.
+// Loads ctx.next_doc_number from nast_dok.txt with the configured restart
+// (keeping a counter of this station that could not be saved when it is ahead).
 void load_next_doc_number(AppContext& ctx);
 
 // The document number for `counter` and the weighing time `t`: the first
@@ -34,8 +36,20 @@ QString format_doc_number(const AppContext& ctx, const QDateTime& t);
 [[nodiscard]] bool write_next_doc_number(const QString& path, int counter, QDate today);
 [[nodiscard]] bool save_next_doc_number(const AppContext& ctx);
 
-// After a new document (initial, single or card-reader weighing) has been
-// stored, and only then: the counter moves on by one and is saved.
-[[nodiscard]] bool advance_doc_number(AppContext& ctx);
+// A number for a new document (initial, single or card-reader weighing),
+// taken under the data-folder lock so that no two documents of the stations
+// sharing the folder get one number: the counter as nast_dok.txt holds it now
+// (or this station's own, when that could not be saved and is ahead), after
+// which the counter moves on by one and is saved. When the save fails the
+// advanced counter stays in memory and goes into the file with the next
+// document. nullopt when the lock was not got (nothing changed).
+struct TakenDocNumber {
+    int number = 0;
+    bool saved = false; // the advanced counter is in nast_dok.txt
+};
+std::optional<TakenDocNumber> take_doc_number(AppContext& ctx);
+// Gives back a number taken for a document that was then not stored, when no
+// other number was taken since.
+void return_doc_number(AppContext& ctx, int number);
 
 } // namespace tx

@@ -1,6 +1,7 @@
 #include "weighing/weighing_files.h"
 
 #include "core/data_file.h"
+#include "core/data_lock.h"
 #include "core/data_folder.h"
 #include "core/text_util.h"
 
@@ -97,6 +98,9 @@ int count_parts(const QString& weight_doc, const QString& registry, const QStrin
 
 SiteRemoval remove_site_weighing(const DataFolder& data, const QString& weight_doc,
                                  const QString& time_in_text, const QString& registry) {
+    const DataLock lock(data.folder);
+    if (!lock)
+        return SiteRemoval::plac_failed;
     if (!delete_lines_by_two_fields(data.plac, weight_doc, 1, 7, time_in_text))
         return SiteRemoval::plac_failed;
     if (!delete_lines_by_two_fields(data.plac_p, weight_doc, 1, 0, registry))

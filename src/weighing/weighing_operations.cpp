@@ -3,6 +3,7 @@
 
 #include "core/app_context.h"
 #include "core/data_file.h"
+#include "core/data_lock.h"
 #include "core/text_util.h"
 #include "catalog/material_store.h"
 #include "catalog/vehicle_store.h"
@@ -172,11 +173,6 @@ bool WeighingOperations::run_dialog() {
     return false;
 }
 
-void WeighingOperations::advance_counter() {
-    if (!advance_doc_number(ctx_))
-        ctx_.dialogs->error(write_error_text());
-}
-
 void WeighingOperations::show_finished_weighing() {
     load_site();
     load_last();
@@ -185,20 +181,16 @@ void WeighingOperations::show_finished_weighing() {
 }
 
 void WeighingOperations::weigh_initial() {
+    // The document counter moved on when the weighing was stored.
     if (!open_weighing(mode_initial, Reading::initial))
         return;
-    advance_counter();
     load_site();
 }
 
 void WeighingOperations::weigh_final() {
+    // Storing the weighing took the vehicle off the on-site files.
     if (!choose_site_row(true) || !open_weighing(mode_final, Reading::final))
         return;
-    // The finished line is already in its month file; if the on-site line
-    // cannot go, the vehicle stays listed on site and nothing is lost.
-    const SiteRow row = wctx_.site_row;
-    if (remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok)
-        ctx_.dialogs->error(write_error_text());
     show_finished_weighing();
 }
 
@@ -221,7 +213,6 @@ void WeighingOperations::weigh_intermediate() {
 void WeighingOperations::weigh_single() {
     if (!open_weighing(mode_single, Reading::single))
         return;
-    advance_counter();
     show_finished_weighing();
 }
 
@@ -291,27 +282,44 @@ void WeighingOperations::delete_finished() {
     const QString month = month_file_of_time_text(ctx_.data, sel.time_out);
     if (server_down())
         return;
-    // Another station may have deleted it since the list was loaded: its
-    // stock was given back then and must not be given back twice.
-    if (find_line_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in).isEmpty()) {
+    // Looking for the weighing and deleting it under one hold of the lock:
+    // another station may have deleted it since the list was loaded (or
+    // deletes it at the same moment), and its stock was given back then.
+    enum class Deleted { gone, failed, parts_kept, done };
+    Deleted outcome = Deleted::done;
+    QString error;
+    QList<w_record> booked;
+    {
+        const DataLock lock(ctx_.data.folder);
+        if (!lock) {
+            outcome = Deleted::failed;
+        } else if (find_line_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in).isEmpty()) {
+            outcome = Deleted::gone;
+        } else {
+            // What the weighing booked: its parts for a multi-part weighing
+            // (the summary's "<ważenie wielokrotne>" is no material), else the record.
+            QList<w_record> parts;
+            if (read_parts(month, sel.weight_doc, sel.registry, &parts, nullptr) > 0)
+                booked = parts;
+            else if (const auto rec = row_record(item))
+                booked = {*rec};
+            // The lines go first: a weighing that stays listed keeps its stock.
+            if (!delete_lines_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in))
+                outcome = Deleted::failed;
+            else if (!delete_lines_by_two_fields(part_file_name(month), sel.weight_doc, 1, 0, sel.registry))
+                outcome = Deleted::parts_kept;
+        }
+        if (outcome == Deleted::failed || outcome == Deleted::parts_kept)
+            error = write_error_text();
+    }
+    if (outcome == Deleted::gone) {
         load_last();
         return;
     }
-    // What the weighing booked: its parts for a multi-part weighing (the
-    // summary's "<ważenie wielokrotne>" is no material), else the record.
-    QList<w_record> booked;
-    QList<w_record> parts;
-    if (read_parts(month, sel.weight_doc, sel.registry, &parts, nullptr) > 0)
-        booked = parts;
-    else if (const auto rec = row_record(item))
-        booked = {*rec};
-    // The lines go first: a weighing that stays listed keeps its stock.
-    if (!delete_lines_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in)) {
-        ctx_.dialogs->error(write_error_text());
+    if (!error.isEmpty())
+        ctx_.dialogs->error(error);
+    if (outcome == Deleted::failed)
         return;
-    }
-    if (!delete_lines_by_two_fields(part_file_name(month), sel.weight_doc, 1, 0, sel.registry))
-        ctx_.dialogs->error(write_error_text());
     for (const w_record& r : booked) {
         const double delta = booked_stock_delta(r);
         if (!remove_spaces(r.material_name).isEmpty() && delta != 0)

@@ -79,7 +79,6 @@ private:
     // Opens the dialog for the context's mode and runs it; true after its OK.
     // A document that is no longer in its file reloads the lists.
     bool run_dialog();
-    void advance_counter();
     // After a final or single weighing: both lists, the newest finished row, the observed materials.
     void show_finished_weighing();
     QString weighing_time() const;

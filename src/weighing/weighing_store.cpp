@@ -3,9 +3,11 @@
 
 #include "core/app_context.h"
 #include "core/data_file.h"
+#include "core/data_lock.h"
 #include "core/text_util.h"
 #include "catalog/material_store.h"
 #include "catalog/vehicle_store.h"
+#include "weighing/doc_number.h"
 #include "weighing/weighing_files.h"
 
 #include <cmath>
@@ -181,6 +183,7 @@ WeighingStore::WeighingStore(AppContext& ctx, WeighingContext& wctx, StoreHooks 
 
 void WeighingStore::begin(std::optional<w_record> original) {
     original_ = std::move(original);
+    shown_number_ = ctx_.next_doc_number;
     written_ = false;
     record_ = w_record{};
     parts_.clear();
@@ -295,11 +298,62 @@ bool WeighingStore::document_present(const DocumentFields& f) const {
     }
 }
 
+std::optional<WeighingStore::Result> WeighingStore::under_lock(const DocumentFields& f,
+                                                               const std::function<QString()>& steps) {
+    bool gone = false;
+    QString error;
+    {
+        const DataLock lock(ctx_.data.folder);
+        if (!lock)
+            error = write_error_text();
+        else if (!document_present(f))
+            gone = true;
+        else
+            error = steps();
+    }
+    if (gone) {
+        ctx_.dialogs->error(document_gone_text());
+        return Result{Outcome::gone, DocField::none};
+    }
+    if (!error.isEmpty())
+        return refuse(error);
+    return std::nullopt;
+}
+
+w_record WeighingStore::numbered(const w_record& rec, int number) const {
+    // A text the operator typed in place of the number stays as typed.
+    const QDateTime shown_time = parse_record_time(wctx_.weighing_time).value_or(QDateTime());
+    w_record shown = rec;
+    shown.weight_doc = format_doc_number(ctx_.settings.Format_dokumentu_wagowego, shown_number_, shown_time);
+    cut_to_capacity(shown);
+    if (number == shown_number_ || shown.weight_doc != rec.weight_doc)
+        return rec;
+    w_record out = rec;
+    out.weight_doc = format_doc_number(ctx_.settings.Format_dokumentu_wagowego, number, shown_time);
+    cut_to_capacity(out);
+    return out;
+}
+
 WeighingStore::Result WeighingStore::store_initial(const DocumentFields& f) {
-    record_ = assemble(f);
-    if (!append_w_record(record_, ctx_.data.plac, ctx_.settings.Ilosc_miejsc_dziesietnych))
-        return refuse(site_append_error);
+    // The number, the on-site line and the advanced counter go together under
+    // one hold of the lock: another station cannot take the same number.
+    const w_record rec = assemble(f);
+    std::optional<TakenDocNumber> taken;
+    const auto failed = under_lock(f, [&]() -> QString {
+        taken = take_doc_number(ctx_);
+        if (!taken)
+            return write_error_text();
+        record_ = numbered(rec, taken->number);
+        if (append_w_record(record_, ctx_.data.plac, ctx_.settings.Ilosc_miejsc_dziesietnych))
+            return {};
+        return_doc_number(ctx_, taken->number);
+        return site_append_error;
+    });
+    if (failed)
+        return *failed;
     written_ = true;
+    if (!taken->saved)
+        ctx_.dialogs->error(write_error_text());
     return update_catalogue(f);
 }
 
@@ -332,20 +386,35 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
     if (hooks_.print && (choice.a4 || choice.ticket) && !hooks_.print(to_store, parts, choice))
         return {Outcome::refused, DocField::none};
 
+    // Finishing, and taking the vehicle off the on-site list, under one hold
+    // of the lock: a second station finishing the same vehicle meanwhile
+    // finds it gone instead of storing it twice.
     const QString month = month_file_name(ctx_.data, to_store.time_out.date());
-    if (!append_w_record(to_store, month, decimals))
-        return refuse(write_error_text());
-    if (!parts.isEmpty()) {
-        QStringList lines;
-        for (const w_record& p : parts)
-            lines << format_w_record(p, decimals);
-        if (!append_lines(part_file_name(month), lines)) {
-            // Without its parts the summary would be a weighing nobody can
-            // take apart; take it back so the vehicle stays on site intact.
-            (void)drop_line_once(month, format_w_record(to_store, decimals));
-            return refuse(write_error_text());
+    bool site_kept = false;
+    const auto failed = under_lock(f, [&]() -> QString {
+        if (!append_w_record(to_store, month, decimals))
+            return write_error_text();
+        if (!parts.isEmpty()) {
+            QStringList lines;
+            for (const w_record& p : parts)
+                lines << format_w_record(p, decimals);
+            if (!append_lines(part_file_name(month), lines)) {
+                // Without its parts the summary would be a weighing nobody can
+                // take apart; take it back so the vehicle stays on site intact.
+                (void)drop_line_once(month, format_w_record(to_store, decimals));
+                return write_error_text();
+            }
         }
-    }
+        // The finished line is in its month file; if the on-site line cannot
+        // go, the vehicle stays listed on site and nothing is lost.
+        const SiteRow& row = wctx_.site_row;
+        site_kept = remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok;
+        return {};
+    });
+    if (failed)
+        return *failed;
+    if (site_kept)
+        ctx_.dialogs->error(write_error_text());
     written_ = true;
     record_ = to_store;
     parts_ = parts;
@@ -357,9 +426,13 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
 
 WeighingStore::Result WeighingStore::store_edit_site(const DocumentFields& f) {
     record_ = assemble(f);
-    if (!replace_lines_by_two_fields(ctx_.data.plac, wctx_.site_row.weight_doc, 1,
-                                     format_w_record(record_, ctx_.settings), 7, f.time_in))
-        return refuse(write_error_text());
+    if (const auto failed = under_lock(f, [&]() -> QString {
+            return replace_lines_by_two_fields(ctx_.data.plac, wctx_.site_row.weight_doc, 1,
+                                               format_w_record(record_, ctx_.settings), 7, f.time_in)
+                       ? QString()
+                       : write_error_text();
+        }))
+        return *failed;
     written_ = true;
     return update_catalogue(f);
 }
@@ -367,13 +440,25 @@ WeighingStore::Result WeighingStore::store_edit_site(const DocumentFields& f) {
 WeighingStore::Result WeighingStore::store_single(const DocumentFields& f) {
     if (const auto missing = check_required_fields(ctx_, mode_single, f); missing.field != DocField::none)
         return refuse(missing.text, missing.field);
-    const w_record rec = assemble(f);
-    const PrintChoice choice = print_choice(ctx_.settings, mode_single, rec.kind);
-    if (hooks_.print && (choice.a4 || choice.ticket) && !hooks_.print(rec, {}, choice))
-        return {Outcome::refused, DocField::none};
-    if (!append_w_record(rec, month_file_name(ctx_.data, rec.time_out.date()),
-                         ctx_.settings.Ilosc_miejsc_dziesietnych))
+    // The number is taken before printing, so the printed document has the
+    // number stored; it is given back when nothing is stored after all.
+    const auto taken = take_doc_number(ctx_);
+    if (!taken)
         return refuse(write_error_text());
+    const w_record rec = numbered(assemble(f), taken->number);
+    const PrintChoice choice = print_choice(ctx_.settings, mode_single, rec.kind);
+    if (hooks_.print && (choice.a4 || choice.ticket) && !hooks_.print(rec, {}, choice)) {
+        return_doc_number(ctx_, taken->number);
+        return {Outcome::refused, DocField::none};
+    }
+    if (!append_w_record(rec, month_file_name(ctx_.data, rec.time_out.date()),
+                         ctx_.settings.Ilosc_miejsc_dziesietnych)) {
+        const QString error = write_error_text();
+        return_doc_number(ctx_, taken->number);
+        return refuse(error);
+    }
+    if (!taken->saved)
+        ctx_.dialogs->error(write_error_text());
     written_ = true;
     record_ = rec;
     book(rec.material_name, booked_stock_delta(rec));
@@ -386,8 +471,6 @@ WeighingStore::Result WeighingStore::store_intermediate(const DocumentFields& f)
         return refuse(missing.text, missing.field);
     const w_record part = assemble(f);
     const QString part_line = format_w_record(part, ctx_.settings);
-    if (!append_line(ctx_.data.plac_p, part_line))
-        return refuse(write_error_text());
 
     w_record restart = part;
     restart.time_in = part.time_out;
@@ -402,13 +485,19 @@ WeighingStore::Result WeighingStore::store_intermediate(const DocumentFields& f)
     restart.price_gross = -1;
     restart.total_price_net = restart.total_vat = restart.total_price_gross = 0;
     restart.weight_dirty = 0;
-    if (!replace_lines_by_two_fields(ctx_.data.plac, wctx_.site_row.weight_doc, 1,
-                                     format_w_record(restart, ctx_.settings), 7, f.time_in)) {
-        // The on-site line still holds the whole visit: the part must go, or
-        // the final weighing would count it twice.
-        (void)drop_line_once(ctx_.data.plac_p, part_line);
-        return refuse(write_error_text());
-    }
+    if (const auto failed = under_lock(f, [&]() -> QString {
+            if (!append_line(ctx_.data.plac_p, part_line))
+                return write_error_text();
+            if (replace_lines_by_two_fields(ctx_.data.plac, wctx_.site_row.weight_doc, 1,
+                                            format_w_record(restart, ctx_.settings), 7, f.time_in))
+                return {};
+            // The on-site line still holds the whole visit: the part must go,
+            // or the final weighing would count it twice.
+            const QString error = write_error_text();
+            (void)drop_line_once(ctx_.data.plac_p, part_line);
+            return error;
+        }))
+        return *failed;
     written_ = true;
     record_ = restart;
     parts_ = {part};
@@ -423,9 +512,13 @@ WeighingStore::Result WeighingStore::store_edit_finished(const DocumentFields& f
     const w_record rec = assemble(f);
     const SelWRecord& sel = wctx_.sel_w_record;
     const QString month = month_file_of_time_text(ctx_.data, sel.time_out);
-    if (!replace_lines_by_two_fields(month, sel.weight_doc, 1, format_w_record(rec, ctx_.settings), 7,
-                                     sel.time_in))
-        return refuse(write_error_text());
+    if (const auto failed = under_lock(f, [&]() -> QString {
+            return replace_lines_by_two_fields(month, sel.weight_doc, 1, format_w_record(rec, ctx_.settings), 7,
+                                               sel.time_in)
+                       ? QString()
+                       : write_error_text();
+        }))
+        return *failed;
     written_ = true;
     record_ = rec;
     // Correct the stock by the difference between what the old and the new

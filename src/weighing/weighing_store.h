@@ -123,6 +123,14 @@ public:
 
 private:
     Result refuse(const QString& text, DocField focus = DocField::none);
+    // Runs the file steps of a store under the data-folder lock, after
+    // checking again that the document is still in its file. `steps` gives
+    // the error text of a failure, empty on success. The messages come after
+    // the lock is released. nullopt when the steps succeeded.
+    std::optional<Result> under_lock(const DocumentFields& f, const std::function<QString()>& steps);
+    // `rec` with the document number `number` taken for it, unless the number
+    // shown was replaced by the operator's own text.
+    w_record numbered(const w_record& rec, int number) const;
     // The line this mode continues or rewrites is still in its file.
     bool document_present(const DocumentFields& f) const;
     Result store_initial(const DocumentFields& f);
@@ -138,6 +146,7 @@ private:
     WeighingContext& wctx_;
     StoreHooks hooks_;
     std::optional<w_record> original_;
+    int shown_number_ = 0; // the counter when the dialog opened
     bool written_ = false;
     w_record record_;
     QList<w_record> parts_;

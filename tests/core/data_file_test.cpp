@@ -7,6 +7,11 @@
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 using namespace tx;
 
 namespace {
@@ -108,4 +113,111 @@ TEST(DataFile, WriteErrorTexts) {
         "Błąd zapisu do pliku! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca"));
     EXPECT_EQ(write_error_text(2), QString::fromUtf8(
         "Błąd zapisu do pliku (2)! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca"));
+}
+
+// An append killed half-way leaves half a line; the next append must not glue
+// onto it. The unfinished tail is cut off into the `.torn` file instead.
+TEST(DataFile, AppendCutsAnUnfinishedLastLineIntoTheTornFile) {
+    struct Case {
+        QByteArray before, after, torn; // torn: nullptr when no .torn file is made
+    } cases[] = {
+        {"whole line\r\npartial li", "whole line\r\nnext record\r\n", "partial li\r\n"},
+        {"partial", "next record\r\n", "partial\r\n"},
+        {"a\r\nb\r", "a\r\nnext record\r\n", "b\r\r\n"},
+        {"a\r\nb\r\n", "a\r\nb\r\nnext record\r\n", QByteArray()},
+        {"a\nb\n", "a\nb\nnext record\r\n", QByteArray()}, // whole lines ending in LF alone stay
+        {"", "next record\r\n", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        test::Workspace w;
+        const QString f = file_in(w, "plac.txt");
+        QFile raw(f);
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        raw.write(c.before);
+        raw.close();
+        ASSERT_TRUE(append_line(f, "next record")) << c.before.constData();
+        EXPECT_EQ(w.read_bytes(f), c.after) << c.before.constData();
+        EXPECT_EQ(w.read_bytes(f + ".torn"), c.torn) << c.before.constData();
+    }
+
+    // Torn tails gather in one file, each on its own line.
+    test::Workspace w;
+    const QString f = file_in(w, "k.txt");
+    w.write_data("k.txt", "x\n");
+    QFile raw(f);
+    ASSERT_TRUE(raw.open(QIODevice::Append));
+    raw.write("half");
+    raw.close();
+    ASSERT_TRUE(append_lines(f, {"y"}));
+    ASSERT_TRUE(raw.open(QIODevice::Append));
+    raw.write(QByteArray(10000, 'z')); // longer than one block read backwards
+    raw.close();
+    ASSERT_TRUE(append_line(f, "w"));
+    EXPECT_EQ(read_lines_or_empty(f), (QStringList{"x", "y", "w"}));
+    EXPECT_EQ(w.read_bytes(f + ".torn"), "half\r\n" + QByteArray(10000, 'z') + "\r\n");
+}
+
+namespace {
+int failing_call(int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+int failing_sync(int) {
+    errno = EIO;
+    return -1;
+}
+std::vector<bool> synced_folders; // one entry per sync: whether it was of a folder
+int recording_sync(int fd) {
+    struct stat st {};
+    synced_folders.push_back(::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode));
+    return ::fsync(fd);
+}
+
+struct SyncCallsSwap {
+    explicit SyncCallsSwap(FileSyncCalls calls) { set_file_sync_calls(calls); }
+    ~SyncCallsSwap() { set_file_sync_calls(default_file_sync_calls()); }
+};
+} // namespace
+
+// A share may report a lost write only when the file is synced or closed:
+// either failing is a failed write, and the file stays as it was.
+TEST(DataFile, FailedSyncOrCloseIsAFailedWrite) {
+    const FileSyncCalls cases[] = {{failing_sync, ::close}, {::fsync, failing_call}};
+    for (const FileSyncCalls& calls : cases) {
+        test::Workspace w;
+        w.write_data("p.txt", "1\tA\n");
+        const QString f = file_in(w, "p.txt");
+        const QByteArray before = w.read_bytes(f);
+        {
+            SyncCallsSwap swap(calls);
+            EXPECT_FALSE(append_line(f, "2\tB"));
+            EXPECT_FALSE(append_line(file_in(w, "new.txt"), "x"));
+        }
+        EXPECT_EQ(w.read_bytes(f), before);
+        EXPECT_EQ(w.read_bytes(file_in(w, "new.txt")), QByteArray());
+    }
+    test::Workspace w;
+    w.write_data("p.txt", "1\tA\n");
+    const QString f = file_in(w, "p.txt");
+    const QByteArray before = w.read_bytes(f);
+    {
+        SyncCallsSwap swap({failing_sync, ::close});
+        EXPECT_FALSE(write_lines_atomic(f, {"2\tB"}));
+    }
+    EXPECT_EQ(w.read_bytes(f), before);
+    EXPECT_EQ(QDir(w.ctx.data.folder).entryList(QDir::Files), QStringList{"p.txt"});
+}
+
+// A rename is on the disk only once its folder is: the copy is synced before
+// the rename and the folder after it.
+TEST(DataFile, AtomicRewriteSyncsTheCopyThenTheFolder) {
+    test::Workspace w;
+    synced_folders.clear();
+    {
+        SyncCallsSwap swap({recording_sync, ::close});
+        ASSERT_TRUE(write_lines_atomic(file_in(w, "p.txt"), {"1"}));
+    }
+    EXPECT_EQ(synced_folders, (std::vector<bool>{false, true}));
+    EXPECT_EQ(read_lines_or_empty(file_in(w, "p.txt")), QStringList{"1"});
 }
