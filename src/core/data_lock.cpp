@@ -78,12 +78,9 @@ public:
         for (;;) {
             fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd_ >= 0) {
-                if (!write_all_at_start(fd_, content())) {
-                    ::close(fd_);
-                    fd_ = -1;
-                    ::unlink(path_.constData());
-                    return DataLock::State::failed;
-                }
+                // The owner record is for people and for seeing beats; on a
+                // full disk the lock holds without it.
+                (void)write_all_at_start(fd_, content());
                 beat_thread_ = std::thread([this] { keep_alive(); });
                 return DataLock::State::held;
             }

@@ -135,13 +135,29 @@ TEST(OperatorFile, DamagedFileKeepsTheCompletePairsAndSaysSo) {
     EXPECT_EQ(w.read_bytes(w.ctx.data.operator_file), bytes) << "reading never changes the file";
 }
 
-TEST(OperatorFile, FileWithoutAnyOperatorStartsOverWithTheAdministrator) {
-    test::Workspace w;
-    write_file(w.ctx.data.operator_file, QByteArray());
-    OperatorStore store(w.ctx);
-    store.load();
-    EXPECT_EQ(names(store), QStringList{"ADMINISTRATOR"});
-    EXPECT_EQ(w.read_bytes(w.ctx.data.operator_file).size(), 256);
+// Nobody can log in with a file that holds no operator: it starts over with
+// the administrator, but the damaged file is kept under a dated name first, so
+// that the operators can be restored from it.
+TEST(OperatorFile, FileWithoutAnyOperatorIsSetAsideAndStartsOverWithTheAdministrator) {
+    const QByteArray damaged[] = {QByteArray(), scramble_operator_text("Jan"),
+                                  OperatorStore::encode({{"Jan", "j1"}}).left(255)};
+    for (const QByteArray& bytes : damaged) {
+        test::Workspace w;
+        write_file(w.ctx.data.operator_file, bytes);
+        OperatorStore store(w.ctx);
+        store.load();
+        EXPECT_EQ(names(store), QStringList{"ADMINISTRATOR"});
+        EXPECT_EQ(w.read_bytes(w.ctx.data.operator_file), OperatorStore::encode({{"ADMINISTRATOR", "583"}}));
+        const QString aside = w.ctx.data.file("operator_uszkodzony_2024-03-05_070409.txt");
+        ASSERT_TRUE(QFile::exists(aside)) << bytes.size();
+        EXPECT_EQ(w.read_bytes(aside), bytes);
+        EXPECT_EQ(w.dialogs.errors(),
+                  QStringList{QString::fromUtf8("Plik ") + w.ctx.data.operator_file +
+                              QString::fromUtf8(" jest uszkodzony: nie zawiera ani jednego całego zapisu "
+                                                "operatora (długość %1 B).\rUszkodzony plik zachowano jako ")
+                                  .arg(bytes.size()) +
+                              aside + QString::fromUtf8(".\rUtworzono operatora ADMINISTRATOR z hasłem domyślnym.")});
+    }
 }
 
 TEST(OperatorFile, FailedWritesKeepTheOldFileAndShowTheirStep) {

@@ -74,19 +74,72 @@ TEST(DocNumber, CounterAdvancesAndIsSavedOnlyAfterANewDocumentIsStored) {
     EXPECT_EQ(w.ctx.next_doc_number, 1);
     EXPECT_EQ(format_doc_number(w.ctx, w.clock.now()), "dw-1/2024");
 
-    // The first document of the day is stored: the file holds 2 and today.
-    ASSERT_TRUE(advance_doc_number(w.ctx));
+    // The first document of the day takes its number: the file holds 2 and today.
+    const auto first = take_doc_number(w.ctx);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->number, 1);
+    EXPECT_TRUE(first->saved);
     EXPECT_EQ(w.read_bytes(w.ctx.data.nast_dok), QByteArray("2\r\n2024-03-05\r\n"));
     load_next_doc_number(w.ctx);
     EXPECT_EQ(w.ctx.next_doc_number, 2);
 
-    // The operator may store another text; the counter moves on by one all the same.
+    // The counter set in the settings is saved as it is.
     w.ctx.settings.Nowa_numeracja_dokumentu_wagowego = restart_never;
     w.ctx.next_doc_number = 15;
     ASSERT_TRUE(save_next_doc_number(w.ctx));
     load_next_doc_number(w.ctx);
     EXPECT_EQ(format_doc_number(w.ctx, w.clock.now()), "dw-15/2024");
-    ASSERT_TRUE(advance_doc_number(w.ctx)); // "X-1" was stored instead
+}
+
+// Two stations share nast_dok.txt: the number is read again when the document
+// is stored, so the second station does not issue the number the first one
+// showed and stored meanwhile.
+TEST(DocNumber, NumberIsTakenFromTheFileAsItStandsWhenStored) {
+    test::Workspace a;
+    a.write_data("nast_dok.txt", "7\n2024-03-05\n");
+    AppContext b = a.ctx; // the second station, on the same folder
+    load_next_doc_number(a.ctx);
+    load_next_doc_number(b);
+    EXPECT_EQ(a.ctx.next_doc_number, 7);
+    EXPECT_EQ(b.next_doc_number, 7);
+    EXPECT_EQ(take_doc_number(a.ctx)->number, 7);
+    EXPECT_EQ(take_doc_number(b)->number, 8);
+    EXPECT_EQ(take_doc_number(a.ctx)->number, 9);
+
+    // A number given back is taken again only while no later one was taken.
+    return_doc_number(a.ctx, 9);
+    EXPECT_EQ(take_doc_number(b)->number, 9);
+    return_doc_number(a.ctx, 8);
+    EXPECT_EQ(take_doc_number(a.ctx)->number, 10);
+    EXPECT_EQ(a.read_bytes(a.ctx.data.nast_dok), QByteArray("11\r\n2024-03-05\r\n"));
+}
+
+// When the advanced counter cannot be saved, this station keeps it and saves
+// it with the next document; the same number is never issued twice here.
+TEST(DocNumber, CounterThatCouldNotBeSavedIsKeptAndSavedWithTheNextDocument) {
+    test::Workspace w;
+    w.write_data("nast_dok.txt", "7\n2024-03-05\n");
+    const QString saved_path = w.ctx.data.nast_dok;
+    w.ctx.data.nast_dok = w.dir() + QStringLiteral("/missing/nast_dok.txt"); // reads nothing, saves nothing
+    w.ctx.next_doc_number = 7;
+    const auto first = take_doc_number(w.ctx);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->number, 7);
+    EXPECT_FALSE(first->saved);
+    w.ctx.data.nast_dok = saved_path; // the file still holds 7
     load_next_doc_number(w.ctx);
-    EXPECT_EQ(format_doc_number(w.ctx, w.clock.now()), "dw-16/2024");
+    EXPECT_EQ(w.ctx.next_doc_number, 8);
+    const auto second = take_doc_number(w.ctx);
+    EXPECT_EQ(second->number, 8);
+    EXPECT_TRUE(second->saved);
+    EXPECT_EQ(w.read_bytes(w.ctx.data.nast_dok), QByteArray("9\r\n2024-03-05\r\n"));
+    EXPECT_FALSE(w.ctx.next_doc_number_unsaved_on.isValid());
+
+    // Kept in memory across a restart day, the unsaved counter restarts too.
+    w.ctx.settings.Nowa_numeracja_dokumentu_wagowego = restart_daily;
+    w.ctx.next_doc_number = 40;
+    w.ctx.next_doc_number_unsaved_on = QDate(2024, 3, 4);
+    w.write_data("nast_dok.txt", "3\n2024-03-05\n");
+    load_next_doc_number(w.ctx);
+    EXPECT_EQ(w.ctx.next_doc_number, 3);
 }

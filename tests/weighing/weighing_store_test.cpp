@@ -3,6 +3,7 @@
 #include "catalog/vehicle_store.h"
 #include "support/disk_full.h"
 #include "support/workspace.h"
+#include "weighing/doc_number.h"
 #include "weighing/weighing_files.h"
 #include "weighing/weighing_store.h"
 
@@ -251,11 +252,14 @@ TEST_F(StoreFixture, CancelledPrintStoresNothing) {
     EXPECT_EQ(store(mode_final, next(site, "2024-03-05, 08:00:00", 12000, "")).outcome,
               WeighingStore::Outcome::stored);
     EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(lines("plac.txt").isEmpty()); // finished: off the site
     site.weight_in = 12000;
+    ASSERT_TRUE(append_w_record(site, ws.ctx.data.plac, 0));
     EXPECT_EQ(store(mode_final, next(site, "2024-03-05, 08:00:00", 4000, "Piasek")).outcome,
               WeighingStore::Outcome::refused);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(lines("202403.txt").size(), 1);
+    EXPECT_EQ(lines("plac.txt").size(), 1);
     EXPECT_EQ(stock("Piasek"), 0);
     // a single weighing offers it whatever its kind
     EXPECT_EQ(print_choice(ws.ctx.settings, mode_single, kind_single).a4, true);
@@ -344,4 +348,68 @@ TEST_F(StoreFixture, IntermediateWeighingThatCannotRestartTheSiteLineLeavesNoPar
     EXPECT_TRUE(lines("plac_p.txt").isEmpty());
     EXPECT_EQ(stock("Piasek"), 0);
     EXPECT_EQ(ws.dialogs.errors().size(), 1);
+}
+
+// Two stations on one data folder open an initial weighing at the same time
+// and both show the next number: the one storing second gets the number after
+// it, and the counter moves on twice. A number the operator typed stays.
+TEST_F(StoreFixture, NewDocumentsOfTwoStationsNeverShareANumber) {
+    ws.write_data("nast_dok.txt", "7\n2024-03-05\n");
+    AppContext second = ws.ctx;
+    WeighingContext second_wctx;
+    second_wctx.weighing_mode = wctx.weighing_mode = mode_initial;
+    second_wctx.weighing_time = wctx.weighing_time = "2024-03-05, 07:04:09";
+    load_next_doc_number(ws.ctx);
+    load_next_doc_number(second);
+    WeighingStore a(ws.ctx, wctx, hooks);
+    WeighingStore b(second, second_wctx, default_store_hooks(second));
+    a.begin();
+    b.begin();
+    DocumentFields f = doc("2024-03-05, 07:04:09", "4000");
+    f.weight_doc = "dw-7/2024"; // what both dialogs show
+    ASSERT_EQ(a.store(f, table).outcome, WeighingStore::Outcome::stored);
+    ASSERT_EQ(b.store(f, table).outcome, WeighingStore::Outcome::stored);
+    EXPECT_EQ(a.record().weight_doc, "dw-7/2024");
+    EXPECT_EQ(b.record().weight_doc, "dw-8/2024");
+    QStringList docs;
+    for (const QString& l : lines("plac.txt"))
+        docs << get_field(l, 1);
+    EXPECT_EQ(docs, (QStringList{"dw-7/2024", "dw-8/2024"}));
+    EXPECT_EQ(ws.read_data("nast_dok.txt"), "9\r\n2024-03-05\r\n");
+
+    load_next_doc_number(second);
+    b.begin();
+    f.weight_doc = "X-1";
+    ASSERT_EQ(b.store(f, table).outcome, WeighingStore::Outcome::stored);
+    EXPECT_EQ(b.record().weight_doc, "X-1");
+    EXPECT_EQ(ws.read_data("nast_dok.txt"), "10\r\n2024-03-05\r\n");
+}
+
+// A single weighing prints the number it is stored with; a cancelled print
+// gives the number back.
+TEST_F(StoreFixture, SingleWeighingPrintsTheNumberTakenAndGivesItBackWhenCancelled) {
+    ws.write_data("nast_dok.txt", "7\n2024-03-05\n");
+    wctx.weighing_time = "2024-03-05, 07:04:09";
+    load_next_doc_number(ws.ctx);
+    ws.ctx.settings.Drukowanie_dok_wazenia = 0;
+    ws.write_data("nast_dok.txt", "8\n2024-03-05\n"); // another station stored dw-7 meanwhile
+    QStringList printed;
+    bool cancel = true;
+    hooks.print = [&](const w_record& r, const QList<w_record>&, PrintChoice) {
+        printed << r.weight_doc;
+        return !cancel;
+    };
+    DocumentFields f = doc("2024-03-05, 07:04:09", "4000");
+    f.weight_doc = "dw-7/2024";
+    f.material_name = "Piasek";
+    wctx.weighing_mode = mode_single;
+    WeighingStore dialog_store(ws.ctx, wctx, hooks); // one opening of the dialog, OK pressed twice
+    dialog_store.begin();
+    EXPECT_EQ(dialog_store.store(f, table).outcome, WeighingStore::Outcome::refused);
+    EXPECT_EQ(ws.read_data("nast_dok.txt"), "8\r\n2024-03-05\r\n");
+    cancel = false;
+    ASSERT_EQ(dialog_store.store(f, table).outcome, WeighingStore::Outcome::stored);
+    EXPECT_EQ(printed, (QStringList{"dw-8/2024", "dw-8/2024"}));
+    EXPECT_EQ(get_field(lines("202403.txt").value(0), 1), "dw-8/2024");
+    EXPECT_EQ(ws.read_data("nast_dok.txt"), "9\r\n2024-03-05\r\n");
 }
