@@ -1,0 +1,176 @@
+// Two stations on one data folder, each a process of its own making initial
+// and final weighings and catalogue edits as fast as it can.
+
+#include "core/data_file.h"
+#include "core/data_lock.h"
+#include "core/text_util.h"
+#include "support/workspace.h"
+#include "weighing/w_record.h"
+#include "weighing/weighing_math.h"
+#include "weighing/weighing_store.h"
+
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace tx;
+
+namespace {
+
+struct Report {
+    QStringList initial, final; // "document\tregistry"
+    std::string errors;         // the messages, one a line
+};
+
+// The messages a station shows, but for the one of a vehicle that the other
+// station finished first (the lists are then refreshed).
+Report report_of(QProcess& p) {
+    const QString gone = document_gone_text().replace(u'\r', u' ');
+    Report r;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QString l = QString::fromUtf8(line);
+        const QString rest = l.mid(2);
+        if (l.startsWith(u"I\t"))
+            r.initial << rest;
+        else if (l.startsWith(u"F\t"))
+            r.final << rest;
+        else if (l.startsWith(u"E\t") && !rest.startsWith(gone))
+            r.errors += rest.toStdString() + "\n";
+    }
+    return r;
+}
+
+void start(QProcess& p, const test::Workspace& w, const QString& name, int operations, int stale_ms) {
+    p.start(QStringLiteral(TARVOMEX_STATION_DRIVER),
+            {w.ctx.data.folder, name, QString::number(operations),
+             QString::number(QRandomGenerator::global()->generate()), QString::number(stale_ms)});
+    ASSERT_TRUE(p.waitForStarted());
+}
+
+// Every weighing of the folder: "document\tregistry" -> the files holding it.
+QMap<QString, QStringList> weighings_by_place(const test::Workspace& w, QStringList* unreadable) {
+    QMap<QString, QStringList> places;
+    const QStringList files = QDir(w.ctx.data.folder).entryList({"plac.txt", "20*.txt"}, QDir::Files);
+    for (const QString& name : files)
+        for (const QString& line : read_lines_or_empty(w.ctx.data.file(name))) {
+            if (line.isEmpty())
+                continue;
+            if (const auto r = parse_w_record(line))
+                places[r->weight_doc + u'\t' + r->registry] << name;
+            else
+                *unreadable << name + QStringLiteral(": ") + line;
+        }
+    return places;
+}
+
+double stock_of(const test::Workspace& w, const QString& material) {
+    for (const QString& l : read_lines_or_empty(w.ctx.data.material))
+        if (get_field(l, 0) == material)
+            return to_number(get_field(l, 2)).value_or(-1e9);
+    return -1e9;
+}
+
+double booked_in_months(const test::Workspace& w, const QString& material) {
+    double sum = 0;
+    for (const QString& name : QDir(w.ctx.data.folder).entryList({"20*.txt"}, QDir::Files))
+        for (const QString& line : read_lines_or_empty(w.ctx.data.file(name)))
+            if (const auto r = parse_w_record(line); r && r->material_name == material)
+                sum += booked_stock_delta(*r);
+    return sum;
+}
+
+// No number belongs to two weighings (a weighing is its number and vehicle).
+void expect_unique_numbers(const QMap<QString, QStringList>& places) {
+    QMap<QString, QString> owner;
+    for (auto it = places.begin(); it != places.end(); ++it) {
+        const QString doc = it.key().section(u'\t', 0, 0);
+        const QString registry = it.key().section(u'\t', 1, 1);
+        EXPECT_TRUE(!owner.contains(doc) || owner[doc] == registry)
+            << doc.toStdString() << " belongs to " << owner[doc].toStdString() << " and "
+            << registry.toStdString();
+        owner[doc] = registry;
+    }
+}
+
+struct SharedFolder : ::testing::Test {
+    test::Workspace w;
+    SharedFolder() {
+        w.write_data("material.txt", "Piasek\t1\t0\t0\t10.00\t23\t12.30\t1\t0\n"
+                                     "Żwir\t2\t0\t0\t2.00\tzw.\t2.00\t2\t0\n");
+        w.write_data("nast_dok.txt", "1\n2024-03-05\n");
+    }
+};
+
+} // namespace
+
+TEST_F(SharedFolder, TwoStationsAtOnceLoseNothingAndNeverShareANumber) {
+    const int operations = 300;
+    QProcess a, b;
+    start(a, w, "A", operations, 6000);
+    start(b, w, "B", operations, 6000);
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    ASSERT_EQ(a.exitCode(), 0) << a.readAllStandardError().constData();
+    ASSERT_EQ(b.exitCode(), 0) << b.readAllStandardError().constData();
+    const Report ra = report_of(a), rb = report_of(b);
+    EXPECT_EQ(ra.errors, "");
+    EXPECT_EQ(rb.errors, "");
+
+    QStringList unreadable;
+    const auto places = weighings_by_place(w, &unreadable);
+    EXPECT_EQ(unreadable, QStringList{});
+    const QStringList initial = ra.initial + rb.initial;
+    const QStringList finished = ra.final + rb.final;
+    EXPECT_GT(initial.size(), operations / 2);
+    EXPECT_GT(finished.size(), operations / 3);
+    EXPECT_EQ(QSet<QString>(initial.begin(), initial.end()).size(), initial.size()) << "a number issued twice";
+    EXPECT_EQ(QSet<QString>(finished.begin(), finished.end()).size(), finished.size()) << "finished twice";
+    // Each weighing is in exactly one place: finished ones in their month, the others on site.
+    for (const QString& weighing : initial) {
+        const QString expected = finished.contains(weighing) ? "202403.txt" : "plac.txt";
+        EXPECT_EQ(places.value(weighing), QStringList{expected}) << weighing.toStdString();
+    }
+    EXPECT_EQ(places.size(), initial.size());
+    expect_unique_numbers(places);
+    EXPECT_DOUBLE_EQ(stock_of(w, "Piasek"), booked_in_months(w, "Piasek"));
+    EXPECT_FALSE(QFile::exists(w.ctx.data.file(data_lock_file_name())));
+}
+
+// One station is killed at random moments, in the middle of its writes and
+// while it holds the lock; the other goes on once the stale age has passed,
+// and nothing it stored is lost or numbered twice.
+TEST_F(SharedFolder, StationKilledAtRandomMomentsDoesNotStopTheOther) {
+    const int stale_ms = 300;
+    QProcess survivor;
+    start(survivor, w, "A", 400, stale_ms);
+    int killed_holding = 0; // kills that left the victim's lock behind
+    for (int round = 0; round < 40 && survivor.state() == QProcess::Running; ++round) {
+        QProcess victim;
+        start(victim, w, QStringLiteral("B%1").arg(round), 0, stale_ms);
+        QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
+        const qint64 pid = victim.processId();
+        victim.kill();
+        victim.waitForFinished();
+        const QByteArray lock = w.read_bytes(w.ctx.data.file(data_lock_file_name()));
+        if (lock.split(' ').value(1) == QByteArray::number(pid))
+            ++killed_holding;
+    }
+    ASSERT_TRUE(survivor.waitForFinished(120000));
+    ASSERT_EQ(survivor.exitCode(), 0);
+    const Report r = report_of(survivor);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_GE(killed_holding, 1);
+
+    QStringList unreadable;
+    const auto places = weighings_by_place(w, &unreadable);
+    EXPECT_EQ(unreadable, QStringList{}) << "a torn line glued to the next one";
+    for (const QString& weighing : r.initial)
+        EXPECT_FALSE(places.value(weighing).isEmpty()) << weighing.toStdString();
+    for (const QString& weighing : r.final)
+        EXPECT_TRUE(places.value(weighing).contains("202403.txt")) << weighing.toStdString();
+    expect_unique_numbers(places);
+}
