@@ -3,10 +3,11 @@
 // through the same store the weighing dialog uses. Started twice (or more) on
 // one folder it shows whether the stations keep each other's data.
 //
-//   station_driver FOLDER NAME OPERATIONS SEED [STALE_MS]
+//   station_driver FOLDER NAME OPERATIONS SEED [STALE_MS [own]]
 //
-// OPERATIONS 0 runs until killed. STALE_MS shortens the age after which a
-// lock left by a killed station is taken over. One line per stored weighing
+// OPERATIONS 0 runs until killed. STALE_MS (0: the program's own) shortens
+// the age after which a lock left by a killed station is taken over. "own"
+// finishes only the vehicles this station weighed in. One line per stored weighing
 // on standard output, "I<TAB>document<TAB>registry" for an initial and
 // "F<TAB>document<TAB>registry" for a final weighing, and "E<TAB>text" for
 // each message the station would show.
@@ -22,6 +23,7 @@
 #include "weighing/weighing_store.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <cstdio>
 #include <random>
 
@@ -52,8 +54,8 @@ public:
 
 class Station {
 public:
-    Station(const QString& folder, QString name, unsigned seed)
-        : name_(std::move(name)), random_(seed), clock_(QDateTime(QDate(2024, 3, 5), QTime(6, 0))) {
+    Station(const QString& folder, QString name, unsigned seed, bool own_only)
+        : name_(std::move(name)), own_only_(own_only), random_(seed), clock_(QDateTime(QDate(2024, 3, 5), QTime(6, 0))) {
         ctx_.data = DataFolder::at(folder);
         ctx_.dialogs = &dialogs_;
         ctx_.clock = &clock_;
@@ -111,7 +113,9 @@ private:
 
     // A vehicle on site, whichever station weighed it in; false when none.
     bool final_weighing() {
-        const QStringList site = read_lines_or_empty(ctx_.data.plac);
+        QStringList site = read_lines_or_empty(ctx_.data.plac);
+        if (own_only_)
+            site = site.filter(QRegularExpression(QStringLiteral("^%1-\\d+\t").arg(name_)));
         if (site.isEmpty())
             return false;
         const auto rec = parse_w_record(site[int(random_() % unsigned(site.size()))]);
@@ -162,6 +166,7 @@ private:
     }
 
     QString name_;
+    bool own_only_;
     std::minstd_rand random_;
     FixedClock clock_;
     ReportingDialogs dialogs_;
@@ -179,7 +184,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: station_driver FOLDER NAME OPERATIONS SEED [STALE_MS]\n");
         return 2;
     }
-    if (args.size() > 5) {
+    if (args.size() > 5 && args[5].toInt() > 0) {
         DataLockTiming timing = data_lock_timing();
         timing.stale_ms = args[5].toInt();
         timing.beat_ms = std::max(1, timing.stale_ms / 3);
@@ -188,7 +193,7 @@ int main(int argc, char** argv) {
     QString folder = args[1];
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    Station station(folder, args[2], args[4].toUInt());
+    Station station(folder, args[2], args[4].toUInt(), args.value(6) == QStringLiteral("own"));
     const int operations = args[3].toInt();
     for (int n = 0; operations == 0 || n < operations; ++n)
         station.step(n);

@@ -74,7 +74,9 @@ public:
         std::optional<QByteArray> seen;
         Clock::time_point seen_since = Clock::now();
         int pause_ms = 1;
+        bool waited = false;
         thread_local std::minstd_rand jitter{std::random_device{}()};
+        const bool yielded = yield_to_waiting_station();
         for (;;) {
             fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd_ >= 0) {
@@ -82,10 +84,19 @@ public:
                 // full disk the lock holds without it.
                 (void)write_all_at_start(fd_, content());
                 beat_thread_ = std::thread([this] { keep_alive(); });
+                // This station's turn came: a station still waiting marks
+                // itself again at its next try.
+                if (waited || yielded)
+                    ::unlink(waiting_path().constData());
                 return DataLock::State::held;
             }
             if (errno != EEXIST)
                 return DataLock::State::failed;
+            // Marked at every try: another station's turn removes the mark.
+            waited = true;
+            const int marker = ::open(waiting_path().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (marker >= 0)
+                ::close(marker);
             const std::optional<QByteArray> now_seen = read_small(path_);
             if (!now_seen)
                 continue; // released just now
@@ -101,11 +112,34 @@ public:
             if (now >= deadline)
                 return DataLock::State::busy;
             std::this_thread::sleep_for(milliseconds(pause_ms + int(jitter() % unsigned(pause_ms))));
-            pause_ms = std::min(pause_ms * 2, 16);
+            pause_ms = std::min(pause_ms * 2, max_pause_ms);
         }
     }
 
 private:
+    static constexpr int max_pause_ms = 16;
+
+    // A station that found the lock taken marks the folder as waited for.
+    // Without the turn taking, a busy station that releases and takes the
+    // lock again within microseconds would keep a polling one out for long.
+    QByteArray waiting_path() const { return path_ + ".czeka"; }
+
+    // Gives a waiting station the first try: holds back, for a little longer
+    // than a waiting station sleeps between tries, while the mark is there.
+    // True when it held back (a mark left by a station that is gone is then
+    // removed with this station's turn).
+    bool yield_to_waiting_station() const {
+        struct stat st {};
+        if (::stat(waiting_path().constData(), &st) != 0)
+            return false;
+        for (int ms = 0; ms < 2 * max_pause_ms; ms += 2) {
+            std::this_thread::sleep_for(milliseconds(2));
+            if (::stat(waiting_path().constData(), &st) != 0)
+                break;
+        }
+        return true;
+    }
+
     QByteArray content() const {
         return host_name() + ' ' + QByteArray::number(qint64(::getpid())) + ' ' + token_ + ' ' +
                QByteArray::number(beat_) + '\n';

@@ -10,7 +10,9 @@
 // lock over when it has seen the same lock unchanged for the stale age (its
 // own clock only, so clocks of the stations and the server need not agree).
 // A living holder rewrites its lock now and then, so a long hold is never
-// taken for a stale one.
+// taken for a stale one. A station that finds the lock taken leaves a mark
+// (`blokada.lck.czeka`) until its turn comes; a station about to take the
+// lock while the mark is there holds back briefly, so stations take turns.
 //
 // The lock is re-entrant within a process: a function that holds it may call
 // helpers that take it again. Threads of one process wait for each other.
