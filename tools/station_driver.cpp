@@ -12,13 +12,13 @@
 // "F<TAB>document<TAB>registry" for a final weighing, and "E<TAB>text" for
 // each message the station would show.
 
+#include "catalog/client_store.h"
+#include "catalog/material_store.h"
+#include "catalog/vehicle_store.h"
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/data_lock.h"
 #include "core/text_util.h"
-#include "catalog/client_store.h"
-#include "catalog/material_store.h"
-#include "catalog/vehicle_store.h"
 #include "weighing/doc_number.h"
 #include "weighing/weighing_store.h"
 
@@ -55,7 +55,8 @@ public:
 class Station {
 public:
     Station(const QString& folder, QString name, unsigned seed, bool own_only)
-        : name_(std::move(name)), own_only_(own_only), random_(seed), clock_(QDateTime(QDate(2024, 3, 5), QTime(6, 0))) {
+        : name_(std::move(name)), own_only_(own_only), random_(seed),
+          clock_(QDateTime(QDate(2024, 3, 5), QTime(6, 0))) {
         ctx_.data = DataFolder::at(folder);
         ctx_.dialogs = &dialogs_;
         ctx_.clock = &clock_;

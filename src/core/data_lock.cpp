@@ -183,8 +183,8 @@ private:
         // (this process stood still past the stale age) it belongs to another.
         struct stat mine {};
         struct stat there {};
-        if (::fstat(fd_, &mine) == 0 && ::stat(path_.constData(), &there) == 0 && mine.st_ino == there.st_ino &&
-            mine.st_dev == there.st_dev)
+        if (::fstat(fd_, &mine) == 0 && ::stat(path_.constData(), &there) == 0 &&
+            mine.st_ino == there.st_ino && mine.st_dev == there.st_dev)
             ::unlink(path_.constData());
         ::close(fd_);
         fd_ = -1;

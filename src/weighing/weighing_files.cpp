@@ -1,8 +1,8 @@
 #include "weighing/weighing_files.h"
 
 #include "core/data_file.h"
-#include "core/data_lock.h"
 #include "core/data_folder.h"
+#include "core/data_lock.h"
 #include "core/text_util.h"
 
 namespace tx {

@@ -15,7 +15,9 @@ namespace {
 
 // Short times, so that waiting and stale takeovers are quick to see.
 struct QuickLocks {
-    explicit QuickLocks(DataLockTiming t = {300, 200, 50}) : saved_(data_lock_timing()) { set_data_lock_timing(t); }
+    explicit QuickLocks(DataLockTiming t = {300, 200, 50}) : saved_(data_lock_timing()) {
+        set_data_lock_timing(t);
+    }
     ~QuickLocks() { set_data_lock_timing(saved_); }
     DataLockTiming saved_;
 };

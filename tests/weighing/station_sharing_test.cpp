@@ -127,7 +127,8 @@ TEST_F(SharedFolder, TwoStationsAtOnceLoseNothingAndNeverShareANumber) {
     const QStringList finished = ra.final + rb.final;
     EXPECT_GT(initial.size(), operations / 2);
     EXPECT_GT(finished.size(), operations / 3);
-    EXPECT_EQ(QSet<QString>(initial.begin(), initial.end()).size(), initial.size()) << "a number issued twice";
+    EXPECT_EQ(QSet<QString>(initial.begin(), initial.end()).size(), initial.size())
+        << "a number issued twice";
     EXPECT_EQ(QSet<QString>(finished.begin(), finished.end()).size(), finished.size()) << "finished twice";
     // Each weighing is in exactly one place: finished ones in their month, the others on site.
     for (const QString& weighing : initial) {
