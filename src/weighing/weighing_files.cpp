@@ -1,9 +1,12 @@
 #include "weighing/weighing_files.h"
 
+#include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/data_folder.h"
 #include "core/data_lock.h"
 #include "core/text_util.h"
+#include "catalog/material_store.h"
+#include "weighing/weighing_math.h"
 
 namespace tx {
 
@@ -106,6 +109,38 @@ SiteRemoval remove_site_weighing(const DataFolder& data, const QString& weight_d
     if (!delete_lines_by_two_fields(data.plac_p, weight_doc, 1, 0, registry))
         return SiteRemoval::parts_failed;
     return SiteRemoval::ok;
+}
+
+FinishedRemoval remove_finished_weighing(AppContext& ctx, const SelWRecord& sel,
+                                         const std::optional<w_record>& listed, QStringList& errors) {
+    const DataLock lock(ctx.data.folder);
+    if (!lock) {
+        errors << write_error_text();
+        return FinishedRemoval::failed;
+    }
+    const QString month = month_file_of_time_text(ctx.data, sel.time_out);
+    if (find_line_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in).isEmpty())
+        return FinishedRemoval::gone;
+    // The summary's "<ważenie wielokrotne>" is no material: its parts booked.
+    QList<w_record> booked;
+    if (read_parts(month, sel.weight_doc, sel.registry, &booked, nullptr) <= 0)
+        booked = listed ? QList<w_record>{*listed} : QList<w_record>{};
+    if (!delete_lines_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in)) {
+        errors << write_error_text();
+        return FinishedRemoval::failed;
+    }
+    if (!delete_lines_by_two_fields(part_file_name(month), sel.weight_doc, 1, 0, sel.registry))
+        errors << write_error_text();
+    for (const w_record& r : booked) {
+        const double delta = booked_stock_delta(r);
+        if (remove_spaces(r.material_name).isEmpty() || delta == 0)
+            continue;
+        const int step = change_stock_in_file(ctx.data.material, r.material_name, -delta,
+                                              ctx.settings.Ilosc_miejsc_dziesietnych);
+        if (step != 0)
+            errors << write_error_text(step);
+    }
+    return FinishedRemoval::ok;
 }
 
 } // namespace tx

@@ -7,9 +7,12 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace tx {
 
+struct AppContext;
 struct DataFolder;
 
 // The part file beside a record file: "_p" before the last four characters
@@ -60,5 +63,16 @@ enum class SiteRemoval { ok, plac_failed, parts_failed };
 // first: when it cannot be rewritten nothing has changed.
 SiteRemoval remove_site_weighing(const DataFolder& data, const QString& weight_doc,
                                  const QString& time_in_text, const QString& registry);
+
+// Deletes the finished weighing `sel` (its month line and its part lines) and
+// gives back the stock it booked (its parts' materials for a multi-part
+// weighing, else `listed`, the record as its list row shows it), all under one
+// hold of the data-folder lock: a weighing that another station deleted
+// meanwhile is `gone` and gives nothing back twice. The lines go first, so a
+// weighing that stays listed keeps its stock. `errors` receives the texts to
+// show (after the lock is released).
+enum class FinishedRemoval { ok, gone, failed };
+FinishedRemoval remove_finished_weighing(AppContext& ctx, const SelWRecord& sel,
+                                         const std::optional<w_record>& listed, QStringList& errors);
 
 } // namespace tx

@@ -3,7 +3,6 @@
 
 #include "core/app_context.h"
 #include "core/data_file.h"
-#include "core/data_lock.h"
 #include "core/text_util.h"
 #include "catalog/material_store.h"
 #include "catalog/vehicle_store.h"
@@ -279,52 +278,14 @@ void WeighingOperations::delete_finished() {
     const SelWRecord sel = sel_w_record_of(item);
     if (!confirm_finished(u"M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT", sel))
         return;
-    const QString month = month_file_of_time_text(ctx_.data, sel.time_out);
     if (server_down())
         return;
-    // Looking for the weighing and deleting it under one hold of the lock:
-    // another station may have deleted it since the list was loaded (or
-    // deletes it at the same moment), and its stock was given back then.
-    enum class Deleted { gone, failed, parts_kept, done };
-    Deleted outcome = Deleted::done;
-    QString error;
-    QList<w_record> booked;
-    {
-        const DataLock lock(ctx_.data.folder);
-        if (!lock) {
-            outcome = Deleted::failed;
-        } else if (find_line_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in).isEmpty()) {
-            outcome = Deleted::gone;
-        } else {
-            // What the weighing booked: its parts for a multi-part weighing
-            // (the summary's "<ważenie wielokrotne>" is no material), else the record.
-            QList<w_record> parts;
-            if (read_parts(month, sel.weight_doc, sel.registry, &parts, nullptr) > 0)
-                booked = parts;
-            else if (const auto rec = row_record(item))
-                booked = {*rec};
-            // The lines go first: a weighing that stays listed keeps its stock.
-            if (!delete_lines_by_two_fields(month, sel.weight_doc, 1, 7, sel.time_in))
-                outcome = Deleted::failed;
-            else if (!delete_lines_by_two_fields(part_file_name(month), sel.weight_doc, 1, 0, sel.registry))
-                outcome = Deleted::parts_kept;
-        }
-        if (outcome == Deleted::failed || outcome == Deleted::parts_kept)
-            error = write_error_text();
-    }
-    if (outcome == Deleted::gone) {
-        load_last();
+    QStringList errors;
+    const FinishedRemoval removal = remove_finished_weighing(ctx_, sel, row_record(item), errors);
+    for (const QString& text : errors)
+        ctx_.dialogs->error(text);
+    if (removal == FinishedRemoval::failed)
         return;
-    }
-    if (!error.isEmpty())
-        ctx_.dialogs->error(error);
-    if (outcome == Deleted::failed)
-        return;
-    for (const w_record& r : booked) {
-        const double delta = booked_stock_delta(r);
-        if (!remove_spaces(r.material_name).isEmpty() && delta != 0)
-            change_stock(ctx_, r.material_name, -delta);
-    }
     observed();
     load_last();
 }

@@ -11,6 +11,7 @@
 #include "weighing/weighing_files.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tx {
 
@@ -166,7 +167,10 @@ QList<w_record> material_split_parts(const w_record& rec, const MaterialTable& t
 
 StoreHooks default_store_hooks(AppContext& ctx) {
     StoreHooks h;
-    h.change_stock = [&ctx](const QString& name, double mass) { change_stock(ctx, name, mass); };
+    h.change_stock = [&ctx](const QString& name, double mass) {
+        const int step = change_stock_in_file(ctx.data.material, name, mass, ctx.settings.Ilosc_miejsc_dziesietnych);
+        return step == 0 ? QString() : write_error_text(step);
+    };
     h.find_material = [&ctx](const QString& code, const QString& name) {
         return find_material(ctx.data.material, code, name);
     };
@@ -247,7 +251,8 @@ WeighingStore::Result WeighingStore::refuse(const QString& text, DocField focus)
 void WeighingStore::book(const QString& material_name, double mass) {
     if (blank(material_name) || mass == 0 || !hooks_.change_stock)
         return;
-    hooks_.change_stock(material_name, mass);
+    if (const QString error = hooks_.change_stock(material_name, mass); !error.isEmpty())
+        late_errors_ << error;
 }
 
 WeighingStore::Result WeighingStore::store(const DocumentFields& f, const MaterialTable& table) {
@@ -311,6 +316,8 @@ std::optional<WeighingStore::Result> WeighingStore::under_lock(const DocumentFie
         else
             error = steps();
     }
+    for (const QString& text : std::exchange(late_errors_, {}))
+        ctx_.dialogs->error(text);
     if (gone) {
         ctx_.dialogs->error(document_gone_text());
         return Result{Outcome::gone, DocField::none};
@@ -390,7 +397,6 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
     // of the lock: a second station finishing the same vehicle meanwhile
     // finds it gone instead of storing it twice.
     const QString month = month_file_name(ctx_.data, to_store.time_out.date());
-    bool site_kept = false;
     const auto failed = under_lock(f, [&]() -> QString {
         if (!append_w_record(to_store, month, decimals))
             return write_error_text();
@@ -408,19 +414,18 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
         // The finished line is in its month file; if the on-site line cannot
         // go, the vehicle stays listed on site and nothing is lost.
         const SiteRow& row = wctx_.site_row;
-        site_kept = remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok;
+        if (remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok)
+            late_errors_ << write_error_text();
+        // Earlier parts were booked at their intermediate weighings.
+        for (const w_record& p : own)
+            book(p.material_name, booked_stock_delta(p));
         return {};
     });
     if (failed)
         return *failed;
-    if (site_kept)
-        ctx_.dialogs->error(write_error_text());
     written_ = true;
     record_ = to_store;
     parts_ = parts;
-    // Earlier parts were booked at their intermediate weighings.
-    for (const w_record& p : own)
-        book(p.material_name, booked_stock_delta(p));
     return update_catalogue(f);
 }
 
@@ -451,17 +456,20 @@ WeighingStore::Result WeighingStore::store_single(const DocumentFields& f) {
         return_doc_number(ctx_, taken->number);
         return {Outcome::refused, DocField::none};
     }
-    if (!append_w_record(rec, month_file_name(ctx_.data, rec.time_out.date()),
-                         ctx_.settings.Ilosc_miejsc_dziesietnych)) {
-        const QString error = write_error_text();
+    if (const auto failed = under_lock(f, [&]() -> QString {
+            if (!append_w_record(rec, month_file_name(ctx_.data, rec.time_out.date()),
+                                 ctx_.settings.Ilosc_miejsc_dziesietnych))
+                return write_error_text();
+            book(rec.material_name, booked_stock_delta(rec));
+            return {};
+        })) {
         return_doc_number(ctx_, taken->number);
-        return refuse(error);
+        return *failed;
     }
     if (!taken->saved)
         ctx_.dialogs->error(write_error_text());
     written_ = true;
     record_ = rec;
-    book(rec.material_name, booked_stock_delta(rec));
     return update_catalogue(f);
 }
 
@@ -489,8 +497,10 @@ WeighingStore::Result WeighingStore::store_intermediate(const DocumentFields& f)
             if (!append_line(ctx_.data.plac_p, part_line))
                 return write_error_text();
             if (replace_lines_by_two_fields(ctx_.data.plac, wctx_.site_row.weight_doc, 1,
-                                            format_w_record(restart, ctx_.settings), 7, f.time_in))
+                                            format_w_record(restart, ctx_.settings), 7, f.time_in)) {
+                book(part.material_name, booked_stock_delta(part));
                 return {};
+            }
             // The on-site line still holds the whole visit: the part must go,
             // or the final weighing would count it twice.
             const QString error = write_error_text();
@@ -501,7 +511,6 @@ WeighingStore::Result WeighingStore::store_intermediate(const DocumentFields& f)
     written_ = true;
     record_ = restart;
     parts_ = {part};
-    book(part.material_name, booked_stock_delta(part));
     return update_catalogue(f);
 }
 
@@ -513,26 +522,26 @@ WeighingStore::Result WeighingStore::store_edit_finished(const DocumentFields& f
     const SelWRecord& sel = wctx_.sel_w_record;
     const QString month = month_file_of_time_text(ctx_.data, sel.time_out);
     if (const auto failed = under_lock(f, [&]() -> QString {
-            return replace_lines_by_two_fields(month, sel.weight_doc, 1, format_w_record(rec, ctx_.settings), 7,
-                                               sel.time_in)
-                       ? QString()
-                       : write_error_text();
+            if (!replace_lines_by_two_fields(month, sel.weight_doc, 1, format_w_record(rec, ctx_.settings), 7,
+                                             sel.time_in))
+                return write_error_text();
+            // Correct the stock by the difference between what the old and the
+            // new record book, so deleting the weighing later reverses it exactly.
+            const double now_booked = booked_stock_delta(rec);
+            if (original_) {
+                const double was_booked = booked_stock_delta(*original_);
+                if (original_->material_name == rec.material_name) {
+                    book(rec.material_name, now_booked - was_booked);
+                } else {
+                    book(original_->material_name, -was_booked);
+                    book(rec.material_name, now_booked);
+                }
+            }
+            return {};
         }))
         return *failed;
     written_ = true;
     record_ = rec;
-    // Correct the stock by the difference between what the old and the new
-    // record book, so deleting the weighing later reverses it exactly.
-    const double now_booked = booked_stock_delta(rec);
-    if (original_) {
-        const double was_booked = booked_stock_delta(*original_);
-        if (original_->material_name == rec.material_name) {
-            book(rec.material_name, now_booked - was_booked);
-        } else {
-            book(original_->material_name, -was_booked);
-            book(rec.material_name, now_booked);
-        }
-    }
     return {Outcome::stored, DocField::none};
 }
 

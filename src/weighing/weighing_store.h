@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -76,8 +77,10 @@ struct StoreHooks {
     // false when the operator cancelled one, which stores nothing. Unset: no
     // window is shown.
     std::function<bool(const w_record& rec, const QList<w_record>& parts, PrintChoice choice)> print;
-    // Adds `mass` to the stock of the named material; shows its own error.
-    std::function<void(const QString& name, double mass)> change_stock;
+    // Adds `mass` to the stock of the named material; the error text when it
+    // failed, empty otherwise. Called while the data-folder lock is held (the
+    // store shows the text once it is released).
+    std::function<QString(const QString& name, double mass)> change_stock;
     std::function<std::optional<m_record>(const QString& code, const QString& name)> find_material;
     std::function<bool(const vehicle_record&)> remember_vehicle;
     std::function<bool(const QString& registry, const QString& registry2)> remember_trailer_pair;
@@ -125,8 +128,9 @@ private:
     Result refuse(const QString& text, DocField focus = DocField::none);
     // Runs the file steps of a store under the data-folder lock, after
     // checking again that the document is still in its file. `steps` gives
-    // the error text of a failure, empty on success. The messages come after
-    // the lock is released. nullopt when the steps succeeded.
+    // the error text of a failure, empty on success; the stock is booked
+    // among the steps. The messages come after the lock is released. nullopt
+    // when the steps succeeded.
     std::optional<Result> under_lock(const DocumentFields& f, const std::function<QString()>& steps);
     // `rec` with the document number `number` taken for it, unless the number
     // shown was replaced by the operator's own text.
@@ -146,7 +150,8 @@ private:
     WeighingContext& wctx_;
     StoreHooks hooks_;
     std::optional<w_record> original_;
-    int shown_number_ = 0; // the counter when the dialog opened
+    int shown_number_ = 0;    // the counter when the dialog opened
+    QStringList late_errors_; // messages of a hold, shown once it is released
     bool written_ = false;
     w_record record_;
     QList<w_record> parts_;
