@@ -1,4 +1,5 @@
 #include "core/data_file.h"
+#include "core/data_lock.h"
 #include "core/text_util.h"
 #include "catalog/vehicle_store.h"
 #include "support/disk_full.h"
@@ -412,4 +413,32 @@ TEST_F(StoreFixture, SingleWeighingPrintsTheNumberTakenAndGivesItBackWhenCancell
     EXPECT_EQ(printed, (QStringList{"dw-8/2024", "dw-8/2024"}));
     EXPECT_EQ(get_field(lines("202403.txt").value(0), 1), "dw-8/2024");
     EXPECT_EQ(ws.read_data("nast_dok.txt"), "9\r\n2024-03-05\r\n");
+}
+
+// Another station holds the data folder for longer than this one waits: OK
+// says so and writes nothing, the dialog stays open, and the next OK stores.
+TEST_F(StoreFixture, BusyFolderRefusesOkWithItsMessageAndTheNextOkStores) {
+    const DataLockTiming saved = data_lock_timing();
+    set_data_lock_timing({200, 5000, 1000});
+    const QString other_station = ws.dir() + "/station2"; // another name for the same folder
+    ASSERT_TRUE(QFile::link(ws.ctx.data.folder, other_station));
+    ws.write_data("nast_dok.txt", "7\n2024-03-05\n");
+    wctx.weighing_mode = mode_initial;
+    wctx.weighing_time = "2024-03-05, 07:04:09";
+    load_next_doc_number(ws.ctx);
+    WeighingStore dialog_store(ws.ctx, wctx, hooks);
+    dialog_store.begin();
+    DocumentFields f = doc("2024-03-05, 07:04:09", "4000");
+    f.weight_doc = "dw-7/2024";
+    {
+        const DataLock held(other_station);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(dialog_store.store(f, table).outcome, WeighingStore::Outcome::refused);
+    }
+    EXPECT_EQ(ws.dialogs.errors(), QStringList{data_lock_busy_text()});
+    EXPECT_FALSE(QFile::exists(ws.ctx.data.plac));
+    EXPECT_EQ(ws.read_data("nast_dok.txt"), "7\r\n2024-03-05\r\n");
+    ASSERT_EQ(dialog_store.store(f, table).outcome, WeighingStore::Outcome::stored);
+    EXPECT_EQ(get_field(lines("plac.txt").value(0), 1), "dw-7/2024");
+    set_data_lock_timing(saved);
 }
