@@ -142,7 +142,8 @@ protected:
     virtual void prepare_existing(int row) = 0;
     // True while the file still holds the line of this code and name.
     virtual bool in_file(const QString& code, const QString& name) const = 0;
-    // The name in the edit dialog after OK.
+    // The name of the edit dialog after OK as the file stores it (a pasted
+    // tab or line break becomes a blank), so the stored row can be found again.
     virtual QString entered_name() const = 0;
     // Changes of the file with the record of the edit dialog; true on success.
     virtual bool add_entered() = 0;

@@ -82,7 +82,7 @@ bool TFclient::in_file(const QString& code, const QString& name) const {
 }
 
 QString TFclient::entered_name() const {
-    return Fclient_edit->record().name;
+    return parse_client_record(format_client_record(Fclient_edit->record())).name;
 }
 
 bool TFclient::add_entered() {

@@ -101,7 +101,9 @@ bool TFmaterial::in_file(const QString& code, const QString& name) const {
 }
 
 QString TFmaterial::entered_name() const {
-    return Fmaterial_edit->record().name;
+    const m_record entered = Fmaterial_edit->record();
+    const int decimals = ctx_.settings.Ilosc_miejsc_dziesietnych;
+    return parse_m_record(format_m_record(entered, decimals)).value_or(entered).name;
 }
 
 bool TFmaterial::add_entered() {

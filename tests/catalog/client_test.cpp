@@ -6,6 +6,7 @@
 #include "support/workspace.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -496,4 +497,40 @@ TEST(ClientEdit, EnterInAFieldMovesOnInsteadOfClosing) {
     EXPECT_NE(e.result(), QDialog::Accepted);
     EXPECT_NE(e.focusWidget(), e.Emem_id);
     EXPECT_TRUE(w.dialogs.shown.empty());
+}
+
+// A name pasted from a spreadsheet carries tabs; the file keeps blanks there,
+// and the row the window selects afterwards is the one stored.
+TEST(ClientWindow, PastedNameWithTabsIsFoundAgainAfterAddAndEdit) {
+    test::Workspace w;
+    w.write_data("klient.txt", QString::fromUtf8(three_clients));
+    TFclient f(w.ctx);
+    ASSERT_TRUE(f.open_for_management());
+    auto paste_name = [](const QString& pasted) {
+        return [pasted](QDialog& d) {
+            auto& e = dynamic_cast<TFclient_edit&>(d);
+            e.show();
+            QApplication::setActiveWindow(&e);
+            QTest::keyClicks(e.Eshort_name, "NOWY");
+            e.Emem_name->setFocus();
+            e.Emem_name->selectAll();
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(e.Emem_name, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(e.Emem_name->text(), pasted) << "the paste itself keeps the tab";
+            QTest::mouseClick(e.BBok, Qt::LeftButton);
+            e.hide();
+            return e.result() == QDialog::Accepted;
+        };
+    };
+    w.dialogs.modal_handlers.push_back(paste_name("Nowa\tFirma"));
+    f.on_add();
+    EXPECT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join('|').toStdString();
+    ASSERT_GE(f.selected_row(), 0);
+    EXPECT_EQ(f.LVclient->topLevelItem(f.selected_row())->text(2), "Nowa Firma");
+
+    w.dialogs.modal_handlers.push_back(paste_name("Inna\tFirma\tSA"));
+    f.on_edit();
+    EXPECT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join('|').toStdString();
+    ASSERT_GE(f.selected_row(), 0);
+    EXPECT_EQ(f.LVclient->topLevelItem(f.selected_row())->text(2), "Inna Firma SA");
 }
