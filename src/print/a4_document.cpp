@@ -1,10 +1,12 @@
 #include "print/a4_document.h"
 
 #include "core/app_settings.h"
+#include "core/mass_unit.h"
 #include "core/text_util.h"
 #include "print/draw_sink.h"
 #include "core/message_table.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace tx {
@@ -392,6 +394,14 @@ int Page::client(int c) {
         text(310, e, l, base_);
         text(value_x(l, base_), e, *value, base_);
     }
+    // A mass that is not the indicator's (typed, or from the simulation)
+    // carries its note onto the paper.
+    if (!r_.update_info.isEmpty()) {
+        e += d(240);
+        const QString l = QStringLiteral("Korekta masy: ");
+        text(310, e, l, base_);
+        text(value_x(l, base_), e, r_.update_info, base_);
+    }
     return e;
 }
 
@@ -419,16 +429,18 @@ int Page::times(int e) {
 }
 
 void Page::footer(int rule_y) {
+    const QString line1 = footer_in_unit(set_.Stopka_wydruku_linia1, unit_);
+    const QString line2 = footer_in_unit(set_.Stopka_wydruku_linia2, unit_);
     if (!copy_) {
         const DrawFont f{9};
         rule(310, 4510, rule_y);
-        text(2460, rule_y + 15, set_.Stopka_wydruku_linia1, f, TextAlign::Center);
-        text(2460, rule_y + 115, set_.Stopka_wydruku_linia2, f, TextAlign::Center);
+        text(2460, rule_y + 15, line1, f, TextAlign::Center);
+        text(2460, rule_y + 115, line2, f, TextAlign::Center);
         rule(310, 4510, rule_y + 215);
         return;
     }
     QStringList lines;
-    for (const QString& l : {set_.Stopka_wydruku_linia1, set_.Stopka_wydruku_linia2})
+    for (const QString& l : {line1, line2})
         if (!l.isEmpty())
             lines << l;
     rule(310, 4510, rule_y);
@@ -438,8 +450,21 @@ void Page::footer(int rule_y) {
 
 } // namespace
 
+QString footer_in_unit(const QString& line, const QString& unit) {
+    static const QRegularExpression interval(QStringLiteral(R"((e\s*=\s*d\s*=\s*)(\d+(?:[.,]\d+)?)(\s*)kg\b)"));
+    const QRegularExpressionMatch m = interval.match(line);
+    const bool thousands = unit == QStringLiteral("Mg") || unit == QStringLiteral("t");
+    if (!m.hasMatch() || !thousands)
+        return line;
+    const double kg = to_number(m.captured(2)).value_or(0);
+    QString converted = line;
+    converted.replace(m.capturedStart(), m.capturedLength(),
+                      m.captured(1) + QString::number(kg / 1000, 'g', 8) + m.captured(3) + unit);
+    return converted;
+}
+
 QString document_mass_unit(const AppSettings& settings) {
-    return settings.Masa_w_Mg ? QStringLiteral("Mg") : settings.Jednostka;
+    return mass_unit(settings);
 }
 
 QString a4_title(const QString& setting, int kind, const QString& weight_doc) {

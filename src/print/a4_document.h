@@ -64,5 +64,9 @@ QString standing_time_text(const QDateTime& time_in, const QDateTime& time_out, 
 QString vat_text(const QString& vat);
 // The mass unit of the printed document: "Mg" or the unit of the weight display.
 QString document_mass_unit(const AppSettings& settings);
+// A footer line for a document in `unit`: the scale interval written in kg
+// ("e = d = 20kg") is given in Mg or t on a document in those units
+// ("e = d = 0.02Mg"); everything else stays as the settings have it.
+QString footer_in_unit(const QString& line, const QString& unit);
 
 } // namespace tx

@@ -179,7 +179,8 @@ void ScalePorts::parse(const QString& frame, Source source) {
     if (frame.isEmpty())
         return;
     reading_.set_text(
-        frame_display_text(frame, ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.settings.Masa_w_Mg));
+        frame_display_text(frame, ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.settings.Masa_w_Mg),
+        source == Source::Simulation);
     display_from_device_ = source == Source::Device;
     emit frame_shown(reading_.text());
 }
@@ -271,7 +272,7 @@ void ScalePorts::show_simulated_mass() {
 void ScalePorts::step_simulated_mass(double delta) {
     simulated_mass_ += delta;
     parse(comma_to_dot(format_fixed(simulated_mass_, ctx_.settings.Ilosc_miejsc_dziesietnych)),
-          Source::Manual);
+          Source::Simulation);
 }
 
 void ScalePorts::parse_typed_frame(const QString& text) {

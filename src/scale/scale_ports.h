@@ -113,7 +113,8 @@ signals:
     void frame_shown(const QString& display_text);
 
 private:
-    enum class Source { Device, Manual };
+    // Manual: a typed test frame; Simulation: the simulation buttons.
+    enum class Source { Device, Manual, Simulation };
     void receive_from_scale(int scale, qint64 count);
     void parse(const QString& frame, Source source);
     void forward_to_display(const QByteArray& bytes);

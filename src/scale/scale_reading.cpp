@@ -1,6 +1,7 @@
 #include "scale/scale_reading.h"
 
 #include "core/app_settings.h"
+#include "core/mass_unit.h"
 #include "core/text_util.h"
 #include "scale/frame.h"
 
@@ -18,10 +19,11 @@ std::optional<double> ScaleReading::mass() const {
     return to_number(to_local_decimal(text_));
 }
 
-void ScaleReading::set_text(const QString& text) {
-    if (text == text_)
+void ScaleReading::set_text(const QString& text, bool simulated) {
+    if (text == text_ && simulated == simulated_)
         return;
     text_ = text;
+    simulated_ = simulated;
     emit changed();
 }
 
@@ -33,7 +35,7 @@ void ScaleReading::set_unit(const QString& unit) {
 }
 
 QString ScaleReading::unit_for(const AppSettings& settings) {
-    return settings.Masa_w_Mg ? QStringLiteral("Mg") : settings.Jednostka;
+    return mass_unit(settings);
 }
 
 } // namespace tx

@@ -27,7 +27,9 @@ public:
     // usable or its text does not convert.
     std::optional<double> mass() const;
 
-    void set_text(const QString& text);
+    // `simulated`: the mass comes from the simulation buttons, not from an indicator.
+    void set_text(const QString& text, bool simulated = false);
+    bool simulated() const { return simulated_; }
     void set_unit(const QString& unit);
 
     // The unit label the settings ask for: "Mg" with masses in Mg, else the
@@ -40,6 +42,7 @@ signals:
 private:
     QString text_ = QStringLiteral("0");
     QString unit_ = QStringLiteral("kg");
+    bool simulated_ = false;
 };
 
 } // namespace tx

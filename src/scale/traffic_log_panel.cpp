@@ -3,6 +3,7 @@
 #include "scale/scale_ports.h"
 #include "ui/named_widgets.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +22,9 @@ QPlainTextEdit* memo(QWidget* parent, const char* name) {
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
     m->setFont(f);
+    // A few lines are enough: shown at the main window's own size, the logs
+    // take what the lists can give and must not squeeze the weighing buttons.
+    m->setMinimumHeight(QFontMetrics(f).lineSpacing() * 3 + 2 * m->frameWidth());
     return m;
 }
 } // namespace

@@ -93,7 +93,7 @@ void cut_to_capacity(w_record& r) {
     c(r.operator_name, 40);
     c(r.city, 40);
     c(r.box_name, 25);
-    c(r.update_info, 40);
+    c(r.update_info, w_record_update_info_cap);
 }
 
 std::optional<QDateTime> parse_record_time(const QString& text) {
@@ -216,7 +216,7 @@ std::optional<w_record> parse_w_record(QStringView line) {
         return std::nullopt;
     r.weight_dirty = *dirty;
     r.registry2 = cut(field(32), 11);
-    r.update_info = cut(field(33), 40);
+    r.update_info = cut(field(33), w_record_update_info_cap);
 
     const QStringView kind = field(34);
     if (kind.isEmpty()) {
@@ -275,7 +275,7 @@ QString format_w_record(const w_record& r, int mass_decimals) {
     add(clean(r.box_name, 25));
     add(r.weight_dirty == -1 ? QString() : mass(r.weight_dirty));
     add(clean(r.registry2, 11));
-    add(clean(r.update_info, 40));
+    add(clean(r.update_info, w_record_update_info_cap));
     line += QString::number(r.kind);
     return line;
 }

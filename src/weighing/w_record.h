@@ -10,6 +10,9 @@ namespace tx {
 
 struct AppSettings;
 
+// The longest mass-correction note a record keeps.
+inline constexpr int w_record_update_info_cap = 40;
+
 // Date-times are wall-clock values exactly as written in the files; they are
 // kept in UTC so that no local daylight-saving gap can shift a stored time.
 // A null `time_out` is the "0" of a vehicle still on site.
@@ -47,7 +50,7 @@ struct w_record {
     QString city;            // 40
     QString box_name;        // 25
     double weight_dirty = 0; // -1 = none
-    QString update_info;     // 40
+    QString update_info;     // w_record_update_info_cap
 
     bool operator==(const w_record&) const = default;
 };

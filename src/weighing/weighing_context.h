@@ -38,6 +38,9 @@ struct WeighingContext {
     // The main display's text when the weighing started: the dialog shows
     // exactly what the operator saw, until a correction changes the mass.
     QString display_text;
+    // That mass came from the simulation buttons: the document notes it as a
+    // mass correction.
+    bool simulated_mass = false;
     // The mass kept by "PAM"; 0 is an empty memory.
     double memory_weight = 0;
     // A mass picked from the automatically captured ones is on the display; its

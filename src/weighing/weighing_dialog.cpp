@@ -10,6 +10,7 @@
 #include "catalog/material_store.h"
 #include "catalog/vehicle_store.h"
 #include "ui/named_widgets.h"
+#include "ui/window_size.h"
 #include "weighing/doc_number.h"
 #include "weighing/material_multi_dialog.h"
 #include "weighing/weighing_files.h"
@@ -64,6 +65,12 @@ QComboBox* combo(QWidget* parent, const char* name) {
     if (const int max = form_field_capacity(name); max > 0)
         c->lineEdit()->setMaxLength(max);
     return c;
+}
+
+// Why a typed mass, deduction or price was refused: a number too large to be
+// shown is a wrong value, anything else is not a number.
+const char16_t* refusal_key(const QString& text, const char16_t* not_numeric_key) {
+    return to_number(to_local_decimal(remove_spaces(text))) ? u"M_FWEIGHT_WRONG_WEIGHT" : not_numeric_key;
 }
 
 QLabel* star(QWidget* parent, const char* name) {
@@ -380,10 +387,12 @@ void TFwazenie::build() {
     left->addLayout(doc);
     left->addWidget(GBweight);
     left->addLayout(extra);
+    left->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(client);
     right->addWidget(material);
     right->addWidget(transport);
+    right->addStretch();
     auto* columns = new QHBoxLayout;
     columns->addLayout(left);
     columns->addLayout(right);
@@ -408,7 +417,7 @@ void TFwazenie::build() {
         });
     connect(Eprice_net, &QLineEdit::textEdited, this, &TFwazenie::recompute_prices);
     connect(Eprice_net, &QLineEdit::editingFinished, this, [this] {
-        const auto p = typed_number(Eprice_net->text());
+        const auto p = typed_value(Eprice_net->text());
         Eprice_net->setText(p ? money_text(*p) : QStringLiteral("0.00"));
         recompute_net();
     });
@@ -425,7 +434,9 @@ void TFwazenie::build() {
         bound_ << findChild<QWidget*>(QLatin1StringView(f.control));
         Q_ASSERT(bound_.back());
     }
-    resize(980, 640);
+    // One size for every mode: what the fullest form needs (nothing is hidden
+    // yet), so OK stays where the operator expects it; never beyond the screen.
+    setFixedSize(sizeHint().expandedTo({980, 640}).boundedTo(ui::largest_window_size(this)));
 }
 
 // ---- helpers ------------------------------------------------------------------
@@ -460,14 +471,15 @@ void TFwazenie::apply_single_direction() {
         set_direction(CBweight_type->currentIndex() == 1 ? Direction::issue : Direction::receipt);
 }
 
-void TFwazenie::set_update_note() {
-    Lupdate_info->setText(update_note(ctx_.clock->now(), ctx_.operator_name));
+void TFwazenie::set_update_note(const QString& reason) {
+    Lupdate_info->setText(update_note(ctx_.clock->now(), ctx_.operator_name, reason));
     Lupdate_info0->setVisible(true);
 }
 
 void TFwazenie::focus_field(DocField f) {
     const std::pair<DocField, QWidget*> targets[] = {
-        {DocField::registry, CBregistry},          {DocField::material_code, Ematerial_code},
+        {DocField::weight_doc, Eweight_doc},       {DocField::registry, CBregistry},
+        {DocField::material_code, Ematerial_code},
         {DocField::material_name, Ematerial_name}, {DocField::client_code, Eclient_code},
         {DocField::client_name, Eclient_name},     {DocField::weight_dirty, Eweight_dirty}};
     for (const auto& [field, widget] : targets)
@@ -663,6 +675,10 @@ bool TFwazenie::open_for_mode() {
     default:
         break;
     }
+    // A weighed mass from the simulation buttons is not the indicator's: the
+    // dialog, the lists and the printouts show it as a correction.
+    if (wctx_.simulated_mass && weighed_mass_slot(mode) != MassSlot::none)
+        set_update_note(QString::fromUtf16(simulation_note));
     recompute_prices();
     if (CBregistry->isEnabled()) {
         CBregistry->setFocus();
@@ -684,7 +700,7 @@ void TFwazenie::recompute_net() {
     const auto deduction = deduction_value(Eweight_dirty->text());
     QLineEdit* bad = !percent ? Eweight_dirty_prc : !deduction ? Eweight_dirty : nullptr;
     if (bad) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC"));
+        ctx_.dialogs->error(ctx_.msg(refusal_key(bad->text(), u"M_FWEIGHT_BOX_WEIGHT_NOT_NUMERIC")));
         bad->setText(bad->text().chopped(bad->text().isEmpty() ? 0 : 1));
         bad->setFocus();
         return;
@@ -703,9 +719,9 @@ void TFwazenie::recompute_prices() {
     const QString text = remove_spaces(Eprice_net->text());
     std::optional<double> price;
     if (!text.isEmpty()) {
-        price = to_number(to_local_decimal(text));
+        price = typed_value(text);
         if (!price) {
-            ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_PRICE_NOT_NUMERIC"));
+            ctx_.dialogs->error(ctx_.msg(refusal_key(text, u"M_FWEIGHT_PRICE_NOT_NUMERIC")));
             Eprice_net->setText(Eprice_net->text().chopped(1));
             Eprice_net->setFocus();
             return;
@@ -811,7 +827,7 @@ std::optional<double> TFwazenie::ask_mass(const char16_t* caption_key, const cha
     const auto text = ctx_.dialogs->input(ctx_.msg(caption_key), ctx_.msg(prompt_key), initial);
     if (!text)
         return std::nullopt;
-    const auto v = typed_number(*text);
+    const auto v = typed_value(*text);
     if (!v)
         ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_WEIGHT"));
     return v;
@@ -860,7 +876,7 @@ void TFwazenie::change_weight() {
     const auto text = ctx_.dialogs->input(ctx_.msg(u"M_FWEIGHT_CHANGE_WEIGHT"),
                                           ctx_.msg(u"M_FWEIGHT_ENTER_WEIGHT"), Ldisplay->text());
     if (text) {
-        const auto v = typed_number(*text);
+        const auto v = typed_value(*text);
         if (!v) {
             ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_WEIGHT"));
             return; // a refused mass ends the whole change

@@ -97,7 +97,8 @@ private:
     void set_direction(Direction d);
     void apply_direction_rule();
     void apply_single_direction();
-    void set_update_note();
+    // The mass-correction note of now and the operator, with its reason if any.
+    void set_update_note(const QString& reason = {});
     void net_after_tare(double tare);
     // An input box for a mass; nullopt when cancelled or refused (after the error).
     std::optional<double> ask_mass(const char16_t* caption_key, const char16_t* prompt_key,

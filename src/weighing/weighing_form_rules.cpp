@@ -8,6 +8,7 @@
 #include "weighing/weighing_context.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 
 namespace tx {
@@ -165,16 +166,19 @@ int form_field_capacity(const char* control) {
 
 // ---- typed values -----------------------------------------------------------
 
-std::optional<double> typed_number(const QString& text) {
-    return to_number(to_local_decimal(remove_spaces(text)));
-}
 
 double shown_mass(const QString& label) {
     return to_number(to_local_decimal(label)).value_or(0);
 }
 
-QString update_note(const QDateTime& now, const QString& operator_name) {
-    return now.toString(QStringLiteral("yyyy-MM-dd, HH:mm")) + QStringLiteral(", ") + operator_name;
+QString update_note(const QDateTime& now, const QString& operator_name, const QString& reason) {
+    const QString separator = QStringLiteral(", ");
+    const QString when = now.toString(QStringLiteral("yyyy-MM-dd, HH:mm")) + separator;
+    if (reason.isEmpty())
+        return when + operator_name;
+    const QString tail = separator + reason;
+    const qsizetype room = std::max<qsizetype>(0, w_record_update_info_cap - when.size() - tail.size());
+    return when + operator_name.left(room) + tail;
 }
 
 QString date_part(const QString& label) {

@@ -79,12 +79,14 @@ int form_field_capacity(const char* control);
 
 // ---- typed values -----------------------------------------------------------
 
-// A number typed in an input box: blanks removed, "." or ",".
-std::optional<double> typed_number(const QString& text);
 // The mass a label shows; 0 when it shows none ("-", empty).
 double shown_mass(const QString& label);
-// The mass-correction note: date and time without seconds and the operator.
-QString update_note(const QDateTime& now, const QString& operator_name);
+// The mass-correction note: date and time without seconds, the operator and,
+// when given, why the mass is not the indicator's ("symulacja"). The reason
+// is kept whole within the record's 40 characters; a long operator name gives way.
+QString update_note(const QDateTime& now, const QString& operator_name, const QString& reason = {});
+// The reason noted for a mass from the simulation buttons.
+inline constexpr char16_t simulation_note[] = u"symulacja";
 
 // Date and time corrections of a record date-time label. The entered text is
 // read by position, so 2024/03/05 is a date; nullopt when it does not decode.

@@ -7,6 +7,7 @@
 #include "weighing/weighing_files.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -291,6 +292,13 @@ int scaled_column_width(int base, int font_size) {
     if (r > 50 || (r == 50 && (q % 2 != 0)))
         ++q;
     return base + int(q);
+}
+
+int registry_column_width(int scaled, const QFont& font) {
+    // Wide letters around digits, as the longest registrations are written;
+    // the cell's own margins come on top.
+    const int text = QFontMetrics(font).horizontalAdvance(QStringLiteral("WWW 88888WW"));
+    return std::max(scaled, text + 12);
 }
 
 void setup_site_list_columns(QTreeWidget* list) {

@@ -7,6 +7,7 @@
 #include "weighing/w_record.h"
 
 #include <QDate>
+#include <QFont>
 #include <QIcon>
 #include <QStringList>
 #include <optional>
@@ -108,6 +109,10 @@ QIcon weighing_kind_icon(int kind);
 // Width of a list column of `base` pixels at font size `font_size`:
 // base + (font_size - 8) * base * 0.09, halves to the even integer.
 int scaled_column_width(int base, int font_size);
+
+// The "Nr rej." column of `scaled` pixels, widened where the list's font
+// needs more for a whole registration (11 characters in the files).
+int registry_column_width(int scaled, const QFont& font);
 
 inline constexpr int site_column_bases[] = {100, 80, 135, 55, 120, 120, 60, 40, 60, 120};
 inline constexpr int last_column_bases[] = {130, 80, 135, 135, 55, 55, 55, 120, 120, 60, 80, 120, 120};

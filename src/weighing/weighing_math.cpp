@@ -19,11 +19,17 @@ double decimal_clean(double v) {
 
 } // namespace
 
+std::optional<double> typed_value(const QString& text) {
+    const auto v = to_number(to_local_decimal(remove_spaces(text)));
+    if (!v || std::abs(*v) >= typed_value_limit)
+        return std::nullopt;
+    return v;
+}
+
 std::optional<double> deduction_value(const QString& text) {
-    const QString t = remove_spaces(text);
-    if (t.isEmpty())
+    if (remove_spaces(text).isEmpty())
         return 0.0;
-    return to_number(to_local_decimal(t));
+    return typed_value(text);
 }
 
 std::optional<long long> percent_value(const QString& text) {
@@ -152,7 +158,7 @@ MaterialTable::MassInput MaterialTable::add(const QString& code, const QString& 
     MaterialRow row;
     row.code = code;
     row.name = name;
-    const auto m = to_number(to_local_decimal(remove_spaces(*mass_input)));
+    const auto m = typed_value(*mass_input);
     row.mass = m ? rounded(*m) : 0.0;
     rows_.append(row);
     recompute();
@@ -162,7 +168,7 @@ MaterialTable::MassInput MaterialTable::add(const QString& code, const QString& 
 MaterialTable::MassInput MaterialTable::change_mass(int i, const std::optional<QString>& mass_input) {
     if (i < 0 || i >= rows_.size() || !mass_input)
         return MassInput::cancelled;
-    const auto m = to_number(to_local_decimal(remove_spaces(*mass_input)));
+    const auto m = typed_value(*mass_input);
     if (!m)
         return MassInput::not_a_number;
     rows_[i].mass = rounded(*m);

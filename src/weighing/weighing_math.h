@@ -14,9 +14,18 @@ namespace tx {
 
 struct m_record;
 
+// ---- typed values -----------------------------------------------------------
+
+// Masses, deductions and prices are shown, stored and printed with at most 8
+// significant digits and no exponent: a larger value would turn into "1E+23".
+inline constexpr double typed_value_limit = 1e8;
+// A typed mass, deduction or price: blanks removed, "," or "."; nullopt when
+// it is not a number or its size reaches typed_value_limit.
+std::optional<double> typed_value(const QString& text);
+
 // ---- net mass ---------------------------------------------------------------
 
-// The deduction field (packaging mass): blanks removed, empty = 0, "," or ".".
+// The deduction field (packaging mass): empty = 0, otherwise a typed_value.
 std::optional<double> deduction_value(const QString& text);
 // The dirt percentage field: blanks removed, empty = 0, a whole number.
 std::optional<long long> percent_value(const QString& text);
@@ -98,10 +107,10 @@ public:
     void set_context(double net, int decimals, PriceLookup lookup);
 
     enum class MassInput { ok, cancelled, not_a_number };
-    // A cancelled mass input adds nothing; a text that is not a number adds
-    // the row with mass 0 (the caller shows why).
+    // A cancelled mass input adds nothing; a text that is not a typed_value
+    // adds the row with mass 0 (the caller shows why).
     MassInput add(const QString& code, const QString& name, const std::optional<QString>& mass_input);
-    // A text that is not a number leaves the mass.
+    // A text that is not a typed_value leaves the mass.
     MassInput change_mass(int row, const std::optional<QString>& mass_input);
     bool remove(int row);
     // The row takes over the whole remaining mass.

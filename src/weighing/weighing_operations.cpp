@@ -154,6 +154,7 @@ bool WeighingOperations::open_weighing(int mode, Reading op) {
     wctx_.weighing_time = weighing_time();
     wctx_.current_weight = *mass;
     wctx_.display_text = reading_.text();
+    wctx_.simulated_mass = reading_.simulated();
     if (mode == mode_initial || mode == mode_single)
         load_next_doc_number(ctx_);
     if (!run_dialog())
@@ -336,6 +337,12 @@ void WeighingOperations::assign_car_tare() {
     const auto r1 = ctx_.dialogs->input(caption, ctx_.msg(u"M_FMAIN_ENTER_REGISTRY"), QString());
     if (!r1)
         return;
+    // A tare line without a registration would be taken by every later single
+    // weighing whose registration was left empty.
+    if (r1->trimmed().isEmpty()) {
+        ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_REG_NUM_CANT_BE_EMPTY"));
+        return;
+    }
     const auto r2 = ctx_.dialogs->input(caption, ctx_.msg(u"M_FMAIN_ENTER_REGISTRY2"), QString());
     if (!r2)
         return;

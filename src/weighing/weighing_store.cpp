@@ -266,6 +266,10 @@ WeighingStore::Result WeighingStore::store(const DocumentFields& f, const Materi
         ctx_.dialogs->error(document_gone_text());
         return {Outcome::gone, DocField::none};
     }
+    // A document number the operator may edit may also be emptied; the lists,
+    // the parts and the printouts find a weighing by it.
+    if (ctx_.settings.Mozliwosc_edycji_numeru_dokumentu_wagowego && f.weight_doc.trimmed().isEmpty())
+        return refuse(QStringLiteral("Numer dokumentu nie może być pusty!"), DocField::weight_doc);
     switch (wctx_.weighing_mode) {
     case mode_initial:
         return store_initial(f);

@@ -44,7 +44,16 @@ QString document_gone_text();
 QString document_damaged_text();
 
 // The field a refusal puts the focus into.
-enum class DocField { none, registry, material_code, material_name, client_code, client_name, weight_dirty };
+enum class DocField {
+    none,
+    weight_doc,
+    registry,
+    material_code,
+    material_name,
+    client_code,
+    client_name,
+    weight_dirty
+};
 
 struct RequiredFieldError {
     DocField field = DocField::none;

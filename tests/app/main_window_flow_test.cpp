@@ -6,14 +6,21 @@
 #include "core/text_util.h"
 #include "support/workspace.h"
 #include "weighing/weighing_dialog.h"
+#include "weighing/weighing_lists.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace tx;
+
+// Readable failure output for texts.
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -84,4 +91,51 @@ TEST(MainWindowFlow, TwoStepWeighingFromTheIndicatorToTheMonthFile) {
     form.findChild<QPushButton*>("BBreport")->click();
     EXPECT_TRUE(w.dialogs.modal_handlers.empty());
     EXPECT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
+}
+
+// A mass from the simulation buttons is stored, as the office may rely on it,
+// but with a mass-correction note that the dialog, the lists and the printouts show.
+TEST(MainWindowFlow, SimulatedMassCarriesAMassCorrectionNote) {
+    test::Workspace w;
+    w.write_data("konfig.ini", "Masa_w_Mg=0\nDrukowanie_dok_wazenia=3\nDrukowanie_dok_wazenia_norvel=3\n");
+    w.write_data("vat.txt", "23\n");
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    auto* up = form.findChild<QPushButton*>("BBsymulup");
+    for (int i = 0; i < 50; ++i)
+        QTest::mouseClick(up, Qt::LeftButton);
+    ASSERT_EQ(form.findChild<QLabel*>("Ldisplay")->text(), "5000");
+
+    // The record keeps 40 characters: the reason stays whole, the operator's name gives way.
+    const QString note = "2024-03-05, 07:04, ADMINISTRA, symulacja";
+    QString shown_note;
+    w.dialogs.modal_handlers.push_back([&](QDialog& d) {
+        auto& f = static_cast<TFwazenie&>(d);
+        shown_note = f.findChild<QLabel*>("Lupdate_info")->text();
+        f.set_registry("KR12345");
+        f.ok();
+        return f.result() == QDialog::Accepted;
+    });
+    form.findChild<QPushButton*>("BBweight_single")->click();
+    ASSERT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
+    EXPECT_EQ(shown_note, note);
+    const QStringList month = read_lines_or_empty(w.ctx.data.file("202403.txt"));
+    ASSERT_EQ(month.size(), 1);
+    EXPECT_EQ(get_field(month[0], 32), note);
+    auto* last = form.findChild<QTreeWidget*>("LVlast");
+    ASSERT_EQ(last->topLevelItemCount(), 1);
+    EXPECT_EQ(last->topLevelItem(0)->text(last_col_update_info), note);
+
+    // The indicator's own mass carries no note.
+    w.ports.made[0]->inject("\x02" "024580\x02");
+    w.dialogs.modal_handlers.push_back([&](QDialog& d) {
+        auto& f = static_cast<TFwazenie&>(d);
+        shown_note = f.findChild<QLabel*>("Lupdate_info")->text();
+        f.set_registry("KR12345");
+        f.ok();
+        return f.result() == QDialog::Accepted;
+    });
+    form.findChild<QPushButton*>("BBweight1")->click();
+    EXPECT_EQ(shown_note, "");
+    EXPECT_EQ(get_field(read_lines_or_empty(w.ctx.data.plac).value(0), 32), "");
 }

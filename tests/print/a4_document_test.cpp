@@ -355,6 +355,7 @@ TEST(A4Page, AFullBodyMovesCloserTogetherRatherThanIntoTheFooter) {
     r.weight_dirty = 50;
     r.box_name = QStringLiteral("Big-bag");
     r.transport_name = QStringLiteral("Przewoźnik");
+    r.update_info = QStringLiteral("2024-03-05, 07:04, ADMINISTRATOR, symulacja");
     A4Document d = document(r);
     d.axles = {8000, {}, 8000, {7000, 9000, 6000}};
     RecordingSink s;
@@ -369,6 +370,43 @@ TEST(A4Page, AFullBodyMovesCloserTogetherRatherThanIntoTheFooter) {
     EXPECT_LE(driver->y + 120, 6300);
     EXPECT_LT(s.find_text(QStringLiteral("Podpis kierowcy pojazdu:"))->y, driver->y);
     EXPECT_EQ(overlapping_texts(s), QString());
+    // A corrected or simulated mass keeps its note on paper, below the remarks.
+    const auto* note = s.find_text(QStringLiteral("2024-03-05, 07:04, ADMINISTRATOR, symulacja"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(s.find_text(QStringLiteral("Korekta masy: "))->y, note->y);
+    EXPECT_GT(note->y, s.find_text(QStringLiteral("uwagi"))->y);
+}
+
+TEST(A4Page, ScaleIntervalOfTheFooterFollowsTheDocumentUnit) {
+    struct Case {
+        const char* line;
+        const char* unit;
+        const char* printed;
+    } cases[] = {
+        {"Pojazd zważono na wadze e = d = 20kg", "Mg", "Pojazd zważono na wadze e = d = 0.02Mg"},
+        {"Pojazd zważono na wadze e = d = 20kg", "kg", "Pojazd zważono na wadze e = d = 20kg"},
+        {"e=d=10 kg, legalizacja 2024", "t", "e=d=0.01 t, legalizacja 2024"},
+        {"e = d = 0,5kg", "Mg", "e = d = 0.0005Mg"},
+        {"Waga 60 t, działka 20kg", "Mg", "Waga 60 t, działka 20kg"}, // not the interval's form
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(footer_in_unit(QString::fromUtf8(c.line), QString::fromUtf8(c.unit)), QString::fromUtf8(c.printed))
+            << c.line << " in " << c.unit;
+
+    AppSettings mg = settings();
+    mg.Masa_w_Mg = true;
+    mg.Ilosc_miejsc_dziesietnych = 3;
+    mg.Stopka_wydruku_linia1 = AppSettings().Stopka_wydruku_linia1;
+    for (bool two_in_one : {false, true}) {
+        const RecordingSink s = draw(document(issue()), {.two_in_one = two_in_one}, mg);
+        bool in_kg = false, in_mg = false;
+        for (const auto& i : s.texts()) {
+            in_kg = in_kg || i.text.contains(QStringLiteral("20kg"));
+            in_mg = in_mg || i.text.contains(QStringLiteral("e = d = 0.02Mg"));
+        }
+        EXPECT_FALSE(in_kg) << two_in_one;
+        EXPECT_TRUE(in_mg) << two_in_one;
+    }
 }
 
 TEST(A4Page, AxleSectionUsesTheWeighingOfTheLoadedVehicle) {

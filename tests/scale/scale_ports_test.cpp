@@ -382,6 +382,7 @@ TEST(ScalePorts, SimulationButtonsAndTypedFrame) {
     r.ports->step_simulated_mass(-400);
     EXPECT_EQ(r.reading.text(), "-105.00");
     EXPECT_EQ(r.ports->simulated_mass(), -105);
+    EXPECT_TRUE(r.reading.simulated()) << "a weighing taking this mass must say so";
     // Masses in Mg: the parser divides by 1000 and reads six characters only.
     r.w.ctx.settings.Masa_w_Mg = true;
     r.w.ctx.settings.Ilosc_miejsc_dziesietnych = 3;
@@ -392,6 +393,7 @@ TEST(ScalePorts, SimulationButtonsAndTypedFrame) {
     EXPECT_EQ(r.log().size(), lines);
     r.ports->parse_typed_frame("045670");
     EXPECT_EQ(r.reading.text(), "45.670");
+    EXPECT_FALSE(r.reading.simulated());
 }
 
 TEST(ScalePorts, LogIsClearedPastTwoThousandLinesAndSavedUnderHeadings) {

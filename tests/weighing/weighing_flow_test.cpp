@@ -15,6 +15,9 @@
 #include "weighing/weighing_operations.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QScreen>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -485,4 +488,132 @@ TEST_F(Flow, DialogShowsTheDisplayKeepsLargePricesAndHonoursTheServerWarning) {
     });
     ASSERT_EQ(lines("202403.txt").size(), 1);
     EXPECT_EQ(get_field(lines("202403.txt")[0], 15), "12345.67");
+}
+
+TEST_F(Flow, VehicleTareIsRefusedWithoutARegistration) {
+    reading.set_text("5000");
+    for (const QString& registry : {QString(), QString("   ")}) {
+        ws.dialogs.inputs = {registry, QString()};
+        ops->assign_car_tare();
+        EXPECT_EQ(ws.dialogs.errors().value(0), "Numer rejestracyjny nie może być pusty!");
+        EXPECT_TRUE(ws.dialogs.inputs.size() == 1) << "the trailer is not asked for";
+        EXPECT_FALSE(QFile::exists(ws.ctx.data.pojazdy_tara));
+        ws.dialogs.shown.clear();
+    }
+    ws.dialogs.inputs = {QString("kr12345"), QString()};
+    ops->assign_car_tare();
+    EXPECT_TRUE(ws.dialogs.errors().isEmpty());
+    EXPECT_EQ(get_field(lines("pojazdy_tara.txt").value(0), 0), "KR12345");
+}
+
+// Masses, deductions and prices larger than 8 significant digits would show
+// as "1E+23" on the dialog and the printouts.
+TEST_F(Flow, ValuesBeyondEightDigitsAreRefused) {
+    ws.ctx.settings.Ilosc_miejsc_dziesietnych = 0;
+    weigh(&WeighingOperations::weigh_single, "4000", [&](TFwazenie& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        auto* change = child<QPushButton>(f, "BBchange_weight");
+        for (const char* typed : {"99999999999999999999999", "1e23", "100000000", "-100000000"}) {
+            ws.dialogs.inputs = {QString::fromLatin1(typed)};
+            QTest::mouseClick(change, Qt::LeftButton);
+            EXPECT_EQ(ws.dialogs.errors().value(0), "Błędna wartość!") << typed;
+            EXPECT_EQ(child<QLabel>(f, "Lmasain2")->text(), "4000") << typed;
+            ws.dialogs.shown.clear();
+        }
+        ws.dialogs.inputs = {QString("99999999")}; // the largest that fits; date and time then cancelled
+        QTest::mouseClick(change, Qt::LeftButton);
+        EXPECT_TRUE(ws.dialogs.errors().isEmpty());
+        EXPECT_EQ(child<QLabel>(f, "Lmasain2")->text(), "99999999");
+
+        ws.dialogs.inputs = {QString("1e9")}; // "Zmień tarę"
+        QTest::mouseClick(child<QPushButton>(f, "BBtare"), Qt::LeftButton);
+        EXPECT_EQ(ws.dialogs.errors().value(0), "Błędna wartość!");
+        ws.dialogs.shown.clear();
+
+        auto* dirty = child<QLineEdit>(f, "Eweight_dirty");
+        dirty->setFocus();
+        dirty->selectAll();
+        QTest::keyClicks(dirty, "123456789");
+        EXPECT_EQ(ws.dialogs.errors(), QStringList({"Błędna wartość!"}));
+        EXPECT_EQ(dirty->text(), "12345678");
+        ws.dialogs.shown.clear();
+        QTest::keyClick(dirty, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dirty, "0");
+
+        // A price can only grow that large pasted (typing stops at 6 characters).
+        auto* price = child<QLineEdit>(f, "Eprice_net");
+        price->setFocus();
+        QGuiApplication::clipboard()->setText("1e99");
+        QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(ws.dialogs.errors(), QStringList({"Błędna wartość!"}));
+        EXPECT_EQ(price->text(), "1e9");
+        QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(price, "12");
+        ws.dialogs.shown.clear();
+        f.hide();
+    });
+    ASSERT_EQ(lines("202403.txt").size(), 1);
+    const w_record r = parse_w_record(lines("202403.txt")[0]).value();
+    EXPECT_EQ(r.weight_in, 99999999);
+    EXPECT_EQ(r.price_net, 12);
+}
+
+TEST_F(Flow, AnEditableDocumentNumberMustNotBeEmpty) {
+    ws.ctx.settings.Mozliwosc_edycji_numeru_dokumentu_wagowego = true;
+    weigh(&WeighingOperations::weigh_initial, "4000", [&](TFwazenie& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        auto* doc = child<QLineEdit>(f, "Eweight_doc");
+        doc->setFocus();
+        doc->selectAll();
+        QTest::keyClick(doc, Qt::Key_Delete);
+        QTest::keyClicks(doc, "  ");
+        f.ok();
+        EXPECT_EQ(ws.dialogs.errors(), QStringList({"Numer dokumentu nie może być pusty!"}));
+        EXPECT_EQ(QApplication::focusWidget(), doc);
+        EXPECT_FALSE(QFile::exists(ws.ctx.data.plac));
+        doc->selectAll();
+        QTest::keyClicks(doc, "R/7");
+        f.hide();
+    });
+    EXPECT_EQ(get_field(lines("plac.txt").value(0), 1), "R/7");
+}
+
+// The dialog keeps one size whatever the mode shows, so OK does not move, and
+// no button is narrower than its caption.
+TEST_F(Flow, DialogHasOneSizeInEveryModeAndWholeButtons) {
+    QList<QSize> sizes;
+    QList<QPoint> ok_places;
+    auto look = [&](TFwazenie& f) {
+        f.show();
+        QApplication::processEvents();
+        sizes << f.size();
+        ok_places << child<QPushButton>(f, "BBok")->mapTo(&f, QPoint(0, 0));
+        for (QPushButton* b : f.findChildren<QPushButton*>())
+            if (b->isVisible())
+                EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->objectName().toStdString();
+        f.hide();
+    };
+    weigh(&WeighingOperations::weigh_initial, "4000", [&](TFwazenie& f) {
+        look(f);
+        vehicle(f);
+    });
+    weigh(&WeighingOperations::weigh_single, "9000", [&](TFwazenie& f) {
+        look(f);
+        f.set_registry("KR99");
+    });
+    weigh(&WeighingOperations::weigh_final, "12000", [&](TFwazenie& f) { look(f); });
+    select_last(0);
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    on_dialog([&](TFwazenie& f) { look(f); });
+    ops->edit_finished();
+    ASSERT_EQ(sizes.size(), 4);
+    for (int i = 1; i < sizes.size(); ++i) {
+        EXPECT_EQ(sizes[i], sizes[0]) << i;
+        EXPECT_EQ(ok_places[i], ok_places[0]) << i;
+    }
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(sizes[0].width(), screen.width());
+    EXPECT_LE(sizes[0].height(), screen.height());
 }

@@ -84,6 +84,8 @@ struct StoreFixture : ::testing::Test {
 } // namespace
 
 TEST_F(StoreFixture, InitialWeighingWithEmptyFieldsAddsOnlyTheOnSiteLine) {
+    // A number the operator cannot edit is stored as the program gave it.
+    ws.ctx.settings.Mozliwosc_edycji_numeru_dokumentu_wagowego = false;
     DocumentFields f = doc("2024-03-05, 07:04:09", "12000");
     f.registry.clear();
     f.weight_doc.clear();
