@@ -4,7 +4,7 @@
 set -e
 PACKAGES="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6-dev \
 libzip-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev \
-fonts-dejavu-core fonts-liberation poppler-utils python3 \
+fonts-dejavu-core fonts-liberation poppler-utils python3 qt6-translations-l10n \
 libreoffice-calc-nogui python3-openpyxl python3-xlrd"
 missing=""
 for p in $PACKAGES; do

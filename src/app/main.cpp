@@ -15,6 +15,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvomex"));
+    // Without the system's Polish Qt texts the standard dialogs stay in English.
+    const auto qt_polish = tx::install_polish_qt_translations();
 
     tx::ui::QtDialogs dialogs;
     tx::InstanceGuard guard;

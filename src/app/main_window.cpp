@@ -21,6 +21,7 @@
 #include "scale/traffic_log_panel.h"
 #include "scale/weight_display_panel.h"
 #include "settings/params_window.h"
+#include "ui/elided_label.h"
 #include "ui/named_widgets.h"
 #include "weighing/auto_capture.h"
 #include "weighing/doc_number.h"
@@ -35,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -285,9 +287,10 @@ void TForm1::build_controls() {
     layout->setSpacing(4);
 
     auto* top = new QHBoxLayout;
+    // The display takes what it needs; the company lines get the rest.
     top->addWidget(build_header(), 1);
     weight_area_ = named(new QWidget(central), "Pweight");
-    top->addWidget(weight_area_, 2);
+    top->addWidget(weight_area_);
     layout->addLayout(top);
 
     auto* middle = new QHBoxLayout;
@@ -306,26 +309,30 @@ void TForm1::build_controls() {
     Lerror_refreshing_lvsite->setVisible(false);
     layout->addWidget(Lerror_refreshing_lvsite);
 
+    // Captions and the operator's name take the room their text needs; the
+    // port and printer panels share what the window gives (lay_out_columns)
+    // and end a longer text in "…" with the whole text as their tooltip.
+    auto caption = [](const char16_t* text) { return StatusPanels::Panel{QString::fromUtf16(text), 0, true}; };
     status_bar_ = new StatusPanels(QStringLiteral("StatusBar"),
-                                   {{QStringLiteral("Waga 1:"), 60},
+                                   {caption(u"Waga 1:"),
                                     {{}, 130},
-                                    {QStringLiteral("Waga 2:"), 60},
+                                    caption(u"Waga 2:"),
                                     {{}, 130},
-                                    {QStringLiteral("Drukarka term.:"), 100},
+                                    caption(u"Drukarka term.:"),
                                     {{}, 130},
-                                    {QStringLiteral("Drukarka A4:"), 90},
+                                    caption(u"Drukarka A4:"),
                                     {{}, 130},
-                                    {QStringLiteral("Operator:"), 70},
-                                    {{}, 100}},
+                                    caption(u"Operator:"),
+                                    {{}, 100, true}},
                                    central);
     status_bar2_ = new StatusPanels(QStringLiteral("StatusBar2"),
-                                    {{QStringLiteral("Czytnik kart:"), 80},
+                                    {caption(u"Czytnik kart:"),
                                      {{}, 130},
-                                     {QStringLiteral("Ost. zdarzenie:"), 100},
+                                     caption(u"Ost. zdarzenie:"),
                                      {{}, 60},
-                                     {QStringLiteral("Karta (nr rej):"), 90},
+                                     caption(u"Karta (nr rej):"),
                                      {{}, 190},
-                                     {QStringLiteral("Kod (mat):"), 80},
+                                     caption(u"Kod (mat):"),
                                      {{}, 60},
                                      {{}, 250}},
                                     central);
@@ -341,7 +348,8 @@ QWidget* TForm1::build_header() {
     const QStringList lines = load_company_info(ctx_.working_dir).lines;
     const char* names[] = {"Lfirma1str", "Lfirma2str", "Lfirma3str"};
     for (int i = 0; i < 3; ++i) {
-        auto* l = named(new QLabel(lines.value(i), box), names[i]);
+        // A long company name gives way to the display rather than widening the window.
+        auto* l = named(new ui::ElidedLabel(lines.value(i), box), names[i]);
         if (i == 0) {
             QFont f = l->font();
             f.setBold(true);
@@ -534,6 +542,8 @@ void TForm1::apply_settings() {
         ctx_.printers->set_current(s.Nazwa_drukarki);
     const bool card_reader = card_reader_configured(s);
     status_bar2_->setVisible(card_reader);
+    // Without a reader its empty log would only take room from the lists.
+    qobject_cast<TrafficLogPanel*>(Pa_rs_log)->card_memo()->setVisible(card_reader);
     Fcars->set_card_reader_visible(card_reader);
     Fmaterial->set_card_reader_visible(card_reader);
     BBnext_axle->setVisible(s.Reczne_zatwierdzanie_osi);
@@ -566,6 +576,8 @@ void TForm1::lay_out_columns() {
         l.list->setUpdatesEnabled(false);
         for (int c = 0; c < l.count && c < l.list->columnCount(); ++c)
             l.list->setColumnWidth(c, scaled_column_width(l.bases[c], l.font_size));
+        l.list->setColumnWidth(site_col_registry,
+                               registry_column_width(l.list->columnWidth(site_col_registry), l.list->font()));
         l.list->setUpdatesEnabled(true);
     }
     const int value_width = value_panel_width(width());

@@ -2,7 +2,10 @@
 
 #include "core/ini_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStorageInfo>
 
 namespace tx {
@@ -41,6 +44,16 @@ std::optional<QString> machine_check_failure(const AppContext& ctx, qint64 free_
     if (free_bytes < required_free_bytes)
         return ctx.msg(u"M_FMAIN_NO_SPACE_ON_DISK");
     return std::nullopt;
+}
+
+std::unique_ptr<QTranslator> install_polish_qt_translations() {
+    // "qt_pl" gathers the Polish catalogues of every Qt module installed.
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Polish), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator;
 }
 
 } // namespace tx

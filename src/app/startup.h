@@ -4,6 +4,8 @@
 #include "core/app_context.h"
 #include "core/company_info.h"
 
+#include <QTranslator>
+#include <memory>
 #include <optional>
 
 namespace tx {
@@ -27,6 +29,11 @@ qint64 free_space(const QString& path);
 // The error that ends the program when the machine cannot run it (no printer,
 // too little free space), or nullopt.
 std::optional<QString> machine_check_failure(const AppContext& ctx, qint64 free_bytes);
+
+// Qt's own Polish texts (file dialogs, standard buttons), installed in the
+// application; nullptr when the system has no Polish Qt translations. The
+// texts stay installed while the returned translator lives.
+std::unique_ptr<QTranslator> install_polish_qt_translations();
 
 
 } // namespace tx

@@ -1,25 +1,26 @@
 #include "app/status_panels.h"
 
+#include "ui/elided_label.h"
+
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace tx {
 
 StatusPanels::StatusPanels(const QString& object_name, const QList<Panel>& panels, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), panels_(panels) {
     setObjectName(object_name);
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(2);
     for (int i = 0; i < panels.size(); ++i) {
-        auto* label = new QLabel(panels[i].text, this);
+        auto* label = new ui::ElidedLabel(panels[i].text, this);
         label->setObjectName(QStringLiteral("%1_panel%2").arg(object_name).arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        label->setFixedWidth(panels[i].width);
-        layout->addWidget(label);
         labels_ << label;
+        layout->addWidget(label);
+        set_panel_width(i, panels[i].width);
     }
     layout->addStretch();
 }
@@ -29,8 +30,10 @@ QString StatusPanels::text(int index) const {
 }
 
 void StatusPanels::set_text(int index, const QString& text) {
-    if (index >= 0 && index < labels_.size())
-        labels_[index]->setText(text);
+    if (index < 0 || index >= labels_.size())
+        return;
+    labels_[index]->set_text(text);
+    fit(index);
 }
 
 int StatusPanels::panel_width(int index) const {
@@ -38,8 +41,24 @@ int StatusPanels::panel_width(int index) const {
 }
 
 void StatusPanels::set_panel_width(int index, int width) {
-    if (index >= 0 && index < labels_.size())
-        labels_[index]->setFixedWidth(width);
+    if (index < 0 || index >= labels_.size())
+        return;
+    panels_[index].width = width;
+    labels_[index]->setFixedWidth(width);
+    fit(index);
+}
+
+bool StatusPanels::elided(int index) const {
+    return index >= 0 && index < labels_.size() && labels_[index]->elided();
+}
+
+void StatusPanels::fit(int index) {
+    if (!panels_[index].fit)
+        return;
+    ui::ElidedLabel* label = labels_[index];
+    // Two pixels more than the text and the frame: rounding never elides a fitting text.
+    const int whole = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 2;
+    label->setFixedWidth(std::max(panels_[index].width, whole));
 }
 
 } // namespace tx

@@ -3,17 +3,21 @@
 #include <QFrame>
 #include <QList>
 
-class QLabel;
-
 namespace tx {
 
-// A status bar of fixed-width text panels, addressed by index.
+namespace ui {
+class ElidedLabel;
+}
+
+// A status bar of text panels, addressed by index. A text longer than its
+// panel ends in "…" and shows whole as the panel's tooltip.
 class StatusPanels : public QFrame {
     Q_OBJECT
 public:
     struct Panel {
         QString text;
-        int width;
+        int width;        // the panel's width; with `fit`, the least width
+        bool fit = false; // the panel grows to show its whole text
     };
     StatusPanels(const QString& object_name, const QList<Panel>& panels, QWidget* parent = nullptr);
 
@@ -22,9 +26,14 @@ public:
     void set_text(int index, const QString& text);
     int panel_width(int index) const;
     void set_panel_width(int index, int width);
+    // The panel shows "…" instead of the end of its text.
+    bool elided(int index) const;
 
 private:
-    QList<QLabel*> labels_;
+    void fit(int index);
+
+    QList<ui::ElidedLabel*> labels_;
+    QList<Panel> panels_;
 };
 
 } // namespace tx

@@ -1,6 +1,7 @@
 #include "catalog/material_edit_window.h"
 
 #include "core/app_context.h"
+#include "core/mass_unit.h"
 #include "core/text_util.h"
 #include "ui/named_widgets.h"
 
@@ -41,6 +42,7 @@ TFmaterial_edit::TFmaterial_edit(AppContext& ctx, QWidget* parent) : CatalogEdit
     Emem_id = named(new QLineEdit(this), "Emem_id");
     Emem_id->setMaxLength(m_record::code_cap);
     Emem_name = named(new QLineEdit(this), "Emem_name");
+    Emem_name->setMaxLength(m_record::name_cap);
     Emem_name->setMinimumWidth(360);
     Eprice_net = named(new QLineEdit(this), "Eprice_net");
     Eprice_net->setMaxLength(number_field_limit);
@@ -151,6 +153,9 @@ void TFmaterial_edit::prepare_edit(const m_record& r) {
 }
 
 void TFmaterial_edit::finish_prepare() {
+    // Norm and stock are masses of the catalogue, in the unit of every mass.
+    for (const char* name : {"Lmin_unit", "Lstock_unit"})
+        findChild<QLabel*>(QLatin1StringView(name))->setText(mass_unit(ctx_.settings));
     recompute_gross();
     Emem_id->setFocus();
 }

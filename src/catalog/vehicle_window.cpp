@@ -6,6 +6,7 @@
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/catalog_listings.h"
 #include "ui/named_widgets.h"
+#include "ui/window_size.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -144,7 +145,7 @@ TFcars::TFcars(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     main->addLayout(top);
     main->addWidget(LVcar, 1);
     main->addLayout(search);
-    resize(1100, 600);
+    ui::resize_within_screen(this, {1100, 600});
 
     Esearch_car->installEventFilter(this);
     connect(Esearch_car, &QLineEdit::textEdited, this, [this](const QString& text) {

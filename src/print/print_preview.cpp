@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "print/draw_sink.h"
 #include "ui/named_widgets.h"
+#include "ui/window_size.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ TFprint_preview::TFprint_preview(AppContext& ctx, QWidget* parent) : QDialog(par
     setObjectName(QStringLiteral("Fprint_preview"));
     setWindowTitle(QStringLiteral("Drukowanie dokumentu ważenia"));
     setModal(true);
-    resize(900, 900);
+    ui::resize_within_screen(this, {900, 900});
 
     SBprint_prices = make_toggle(this, "SBprint_prices", QStringLiteral("Cena"),
                                  QStringLiteral("Pokaż cenę i wartość materiału"));

@@ -5,27 +5,38 @@
 #include "app/pictures.h"
 #include "app/startup.h"
 #include "app/status_panels.h"
+#include "print/print_preview.h"
+#include "ui/elided_label.h"
 #include "catalog/material_edit_window.h"
 #include "catalog/material_window.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_window.h"
 #include "support/workspace.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QFile>
 #include <QSysInfo>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPrinter>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace tx;
+
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -235,4 +246,96 @@ TEST(MainWindow, CancelledLoginEndsTheProgram) {
     test::Workspace w;
     TForm1 form(w.ctx, {});
     EXPECT_FALSE(form.start_working()); // the scripted login form is rejected
+}
+
+TEST(Startup, QtStandardButtonsSpeakPolish) {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pl.qm")))
+        GTEST_SKIP() << "Qt's Polish translations are not installed";
+    QDialogButtonBox english(QDialogButtonBox::Cancel);
+    ASSERT_EQ(english.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+    {
+        const auto translator = install_polish_qt_translations();
+        ASSERT_NE(translator, nullptr);
+        QDialogButtonBox polish(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        EXPECT_EQ(polish.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+        EXPECT_EQ(polish.button(QDialogButtonBox::Save)->text(), QStringLiteral("Zachowaj"));
+    }
+    // Released, the translator leaves the other tests in Qt's own texts.
+    QDialogButtonBox again(QDialogButtonBox::Cancel);
+    EXPECT_EQ(again.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+}
+
+// At the window's own size the traffic log (F12) takes its room from the
+// lists: the weighing buttons keep their height and never overlap; long texts
+// end in "…" with the whole text as a tooltip.
+TEST(MainWindow, LayoutAtItsOwnSizeKeepsButtonsAndTextsWhole) {
+    test::Workspace w;
+    const QString company = QStringLiteral(
+        "Przedsiębiorstwo Handlowo-Usługowe Przykładowe Sp. z o.o. Oddział Wagowy w Miejscowości Długiej");
+    write_text(w.dir() + "/konfig.ini", "[firma]\nlinia1=" + company.toUtf8() + "\n");
+    w.ports.refused = {QStringLiteral("COM1")};
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    form.show();
+    form.resize(1024, 686);
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+
+    auto* buttons = form.findChild<QWidget*>("Pbuttons");
+    ASSERT_NE(buttons, nullptr);
+    const QList<QPushButton*> pushes = buttons->findChildren<QPushButton*>();
+    auto geometries = [&] {
+        QList<QRect> r;
+        for (QPushButton* b : pushes)
+            r << (b->isVisible() ? QRect(b->mapTo(&form, QPoint(0, 0)), b->size()) : QRect());
+        return r;
+    };
+    const QList<QRect> before = geometries();
+    const int site_height = form.findChild<QWidget*>("LVsite")->height();
+    QTest::keyClick(&form, Qt::Key_F12);
+    QApplication::processEvents();
+    ASSERT_TRUE(form.findChild<QWidget*>("Pa_rs_log")->isVisible());
+    EXPECT_EQ(form.size(), QSize(1024, 686));
+    const QList<QRect> after = geometries();
+    for (int i = 0; i < pushes.size(); ++i) {
+        if (after[i].isNull())
+            continue;
+        const std::string name = pushes[i]->objectName().toStdString();
+        EXPECT_EQ(after[i].height(), before[i].height()) << name;
+        EXPECT_GE(after[i].height(), pushes[i]->minimumSizeHint().height()) << name;
+        EXPECT_TRUE(form.rect().contains(after[i])) << name;
+        for (int j = i + 1; j < pushes.size(); ++j)
+            EXPECT_FALSE(after[i].intersects(after[j])) << name << " / " << pushes[j]->objectName().toStdString();
+    }
+    EXPECT_LT(form.findChild<QWidget*>("LVsite")->height(), site_height);
+
+    auto* name = form.findChild<ui::ElidedLabel*>("Lfirma1str");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), company);
+    EXPECT_TRUE(name->elided());
+    EXPECT_EQ(name->toolTip(), company);
+
+    auto* bar = form.findChild<StatusPanels*>("StatusBar");
+    EXPECT_EQ(bar->text(9), "ADMINISTRATOR");
+    for (int caption : {0, 2, 4, 6, 8, 9})
+        EXPECT_FALSE(bar->elided(caption)) << caption;
+    EXPECT_TRUE(bar->text(1).startsWith("Brak połączenia! (COM1"));
+    EXPECT_TRUE(bar->elided(1));
+    EXPECT_EQ(form.findChild<QLabel*>("StatusBar_panel1")->toolTip(), bar->text(1));
+    EXPECT_LE(bar->sizeHint().width(), form.width());
+}
+
+TEST(MainWindow, WindowsFitTheScreen) {
+    test::Workspace w;
+    TForm1 form(w.ctx, {});
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const char* name : {"Fcars", "Fwazenie", "Fclient", "Fmaterial"}) {
+        auto* window = form.findChild<QWidget*>(name);
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_LE(window->width(), screen.width()) << name;
+        EXPECT_LE(window->height(), screen.height()) << name;
+    }
+    TFprint_preview preview(w.ctx);
+    EXPECT_LE(preview.width(), screen.width());
+    EXPECT_LE(preview.height(), screen.height());
 }

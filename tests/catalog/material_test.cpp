@@ -7,11 +7,13 @@
 #include "support/disk_full.h"
 #include "support/workspace.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -485,4 +487,40 @@ TEST(ObservedMaterials, OnlyObservedLinesWithTheirFileTexts) {
     EXPECT_EQ(load_observed_materials(w.ctx, &lv, &count), 0);
     EXPECT_EQ(count.text(), "(0)");
     EXPECT_EQ(w.dialogs.texts(BoxKind::Warning), QStringList({"Nie znaleziono pliku z materiałami!"}));
+}
+
+TEST(MaterialWindow, NameWithATabIsFoundAgainAfterAdd) {
+    test::Workspace w;
+    w.write_data("vat.txt", vat_file);
+    w.write_data("material.txt", materials);
+    TFmaterial f(w.ctx);
+    ASSERT_TRUE(f.open_for_management());
+    w.dialogs.modal_handlers.push_back(fill_and_ok({"11", "Kruszywo\tłamane", "1", "0", "0", "4"}));
+    f.on_add();
+    EXPECT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join('|').toStdString();
+    ASSERT_GE(f.selected_row(), 0);
+    EXPECT_EQ(f.LVmaterial->topLevelItem(f.selected_row())->text(3), "Kruszywo łamane");
+}
+
+TEST(MaterialEdit, MassUnitsFollowTheSettingsAndTheNameStopsAtItsCapacity) {
+    test::Workspace w;
+    w.write_data("vat.txt", vat_file);
+    TFmaterial_edit e(w.ctx);
+    struct Case {
+        bool in_mg;
+        const char* unit;
+        const char* expected;
+    } cases[] = {{true, "kg", "Mg"}, {false, "kg", "kg"}, {false, "t", "t"}};
+    for (const Case& c : cases) {
+        w.ctx.settings.Masa_w_Mg = c.in_mg;
+        w.ctx.settings.Jednostka = QString::fromLatin1(c.unit);
+        e.prepare_add("1");
+        EXPECT_EQ(e.findChild<QLabel*>("Lstock_unit")->text(), c.expected);
+        EXPECT_EQ(e.findChild<QLabel*>("Lmin_unit")->text(), c.expected);
+    }
+    e.show();
+    QApplication::setActiveWindow(&e);
+    e.Emem_name->setFocus();
+    QTest::keyClicks(e.Emem_name, QString(300, u'x'));
+    EXPECT_EQ(e.Emem_name->text().size(), m_record::name_cap);
 }
