@@ -183,7 +183,7 @@ void TFwazenie::build() {
     auto* dirty = new QHBoxLayout;
     dirty->addWidget(Lweight_dirty_prc_caption);
     dirty->addWidget(Eweight_dirty_prc);
-    dirty->addWidget(new QLabel(QStringLiteral("%"), this));
+    dirty->addWidget(named(new QLabel(QStringLiteral("%"), this), "Lweight_dirty_prc_unit"));
     dirty->addWidget(Eweight_dirty);
     Ljednost_dirty = named(new QLabel(this), "Ljednost_dirty");
     dirty->addWidget(Ljednost_dirty);
@@ -527,6 +527,7 @@ void TFwazenie::apply_look() {
 
     Eweight_dirty_prc->setVisible(look.percent_deduction);
     Lweight_dirty_prc_caption->setVisible(look.percent_deduction);
+    findChild<QLabel*>(QStringLiteral("Lweight_dirty_prc_unit"))->setVisible(look.percent_deduction);
     Lweight_dirty_caption->setVisible(!look.percent_deduction);
     Eweight_dirty->setEnabled(!look.percent_deduction);
 

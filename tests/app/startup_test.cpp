@@ -323,6 +323,13 @@ TEST(MainWindow, LayoutAtItsOwnSizeKeepsButtonsAndTextsWhole) {
     EXPECT_TRUE(bar->elided(1));
     EXPECT_EQ(form.findChild<QLabel*>("StatusBar_panel1")->toolTip(), bar->text(1));
     EXPECT_LE(bar->sizeHint().width(), form.width());
+
+    // "Nr rej." shows registrations of the record's whole 11 characters.
+    for (const char* list : {"LVsite", "LVlast"}) {
+        auto* lv = form.findChild<QTreeWidget*>(list);
+        const int text = lv->fontMetrics().horizontalAdvance(QStringLiteral("WPR 12345AB"));
+        EXPECT_GE(lv->columnWidth(1), text + 8) << list;
+    }
 }
 
 TEST(MainWindow, WindowsFitTheScreen) {

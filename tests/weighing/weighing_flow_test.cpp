@@ -593,6 +593,8 @@ TEST_F(Flow, DialogHasOneSizeInEveryModeAndWholeButtons) {
         for (QPushButton* b : f.findChildren<QPushButton*>())
             if (b->isVisible())
                 EXPECT_GE(b->width(), b->minimumSizeHint().width()) << b->objectName().toStdString();
+        // The deduction is a mass here, not a percentage.
+        EXPECT_FALSE(child<QLabel>(f, "Lweight_dirty_prc_unit")->isVisible());
         f.hide();
     };
     weigh(&WeighingOperations::weigh_initial, "4000", [&](TFwazenie& f) {
