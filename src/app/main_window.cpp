@@ -312,7 +312,9 @@ void TForm1::build_controls() {
     // Captions and the operator's name take the room their text needs; the
     // port and printer panels share what the window gives (lay_out_columns)
     // and end a longer text in "…" with the whole text as their tooltip.
-    auto caption = [](const char16_t* text) { return StatusPanels::Panel{QString::fromUtf16(text), 0, true}; };
+    auto caption = [](const char16_t* text) {
+        return StatusPanels::Panel{QString::fromUtf16(text), 0, true};
+    };
     status_bar_ = new StatusPanels(QStringLiteral("StatusBar"),
                                    {caption(u"Waga 1:"),
                                     {{}, 130},

@@ -35,5 +35,4 @@ std::optional<QString> machine_check_failure(const AppContext& ctx, qint64 free_
 // texts stay installed while the returned translator lives.
 std::unique_ptr<QTranslator> install_polish_qt_translations();
 
-
 } // namespace tx

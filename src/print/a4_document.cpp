@@ -451,7 +451,8 @@ void Page::footer(int rule_y) {
 } // namespace
 
 QString footer_in_unit(const QString& line, const QString& unit) {
-    static const QRegularExpression interval(QStringLiteral(R"((e\s*=\s*d\s*=\s*)(\d+(?:[.,]\d+)?)(\s*)kg\b)"));
+    static const QRegularExpression interval(
+        QStringLiteral(R"((e\s*=\s*d\s*=\s*)(\d+(?:[.,]\d+)?)(\s*)kg\b)"));
     const QRegularExpressionMatch m = interval.match(line);
     const bool thousands = unit == QStringLiteral("Mg") || unit == QStringLiteral("t");
     if (!m.hasMatch() || !thousands)

@@ -479,9 +479,9 @@ void TFwazenie::set_update_note(const QString& reason) {
 void TFwazenie::focus_field(DocField f) {
     const std::pair<DocField, QWidget*> targets[] = {
         {DocField::weight_doc, Eweight_doc},       {DocField::registry, CBregistry},
-        {DocField::material_code, Ematerial_code},
-        {DocField::material_name, Ematerial_name}, {DocField::client_code, Eclient_code},
-        {DocField::client_name, Eclient_name},     {DocField::weight_dirty, Eweight_dirty}};
+        {DocField::material_code, Ematerial_code}, {DocField::material_name, Ematerial_name},
+        {DocField::client_code, Eclient_code},     {DocField::client_name, Eclient_name},
+        {DocField::weight_dirty, Eweight_dirty}};
     for (const auto& [field, widget] : targets)
         if (field == f)
             widget->setFocus();

@@ -166,7 +166,6 @@ int form_field_capacity(const char* control) {
 
 // ---- typed values -----------------------------------------------------------
 
-
 double shown_mass(const QString& label) {
     return to_number(to_local_decimal(label)).value_or(0);
 }

@@ -127,7 +127,8 @@ TEST(MainWindowFlow, SimulatedMassCarriesAMassCorrectionNote) {
     EXPECT_EQ(last->topLevelItem(0)->text(last_col_update_info), note);
 
     // The indicator's own mass carries no note.
-    w.ports.made[0]->inject("\x02" "024580\x02");
+    w.ports.made[0]->inject("\x02"
+                            "024580\x02");
     w.dialogs.modal_handlers.push_back([&](QDialog& d) {
         auto& f = static_cast<TFwazenie&>(d);
         shown_note = f.findChild<QLabel*>("Lupdate_info")->text();

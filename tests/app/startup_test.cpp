@@ -249,7 +249,8 @@ TEST(MainWindow, CancelledLoginEndsTheProgram) {
 }
 
 TEST(Startup, QtStandardButtonsSpeakPolish) {
-    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pl.qm")))
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                           QStringLiteral("/qtbase_pl.qm")))
         GTEST_SKIP() << "Qt's Polish translations are not installed";
     QDialogButtonBox english(QDialogButtonBox::Cancel);
     ASSERT_EQ(english.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
@@ -305,7 +306,8 @@ TEST(MainWindow, LayoutAtItsOwnSizeKeepsButtonsAndTextsWhole) {
         EXPECT_GE(after[i].height(), pushes[i]->minimumSizeHint().height()) << name;
         EXPECT_TRUE(form.rect().contains(after[i])) << name;
         for (int j = i + 1; j < pushes.size(); ++j)
-            EXPECT_FALSE(after[i].intersects(after[j])) << name << " / " << pushes[j]->objectName().toStdString();
+            EXPECT_FALSE(after[i].intersects(after[j]))
+                << name << " / " << pushes[j]->objectName().toStdString();
     }
     EXPECT_LT(form.findChild<QWidget*>("LVsite")->height(), site_height);
 

@@ -390,7 +390,8 @@ TEST(A4Page, ScaleIntervalOfTheFooterFollowsTheDocumentUnit) {
         {"Waga 60 t, działka 20kg", "Mg", "Waga 60 t, działka 20kg"}, // not the interval's form
     };
     for (const Case& c : cases)
-        EXPECT_EQ(footer_in_unit(QString::fromUtf8(c.line), QString::fromUtf8(c.unit)), QString::fromUtf8(c.printed))
+        EXPECT_EQ(footer_in_unit(QString::fromUtf8(c.line), QString::fromUtf8(c.unit)),
+                  QString::fromUtf8(c.printed))
             << c.line << " in " << c.unit;
 
     AppSettings mg = settings();

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     QTemporaryFile screen;
     if (platform.isEmpty() || platform == "offscreen") {
         if (screen.open()) {
-            screen.write(R"({"screens": [{"name": "office", "x": 0, "y": 0, "width": 1024, "height": 768}]})");
+            screen.write(
+                R"({"screens": [{"name": "office", "x": 0, "y": 0, "width": 1024, "height": 768}]})");
             screen.close();
             platform = "offscreen:configfile=" + screen.fileName().toLocal8Bit();
         } else {
