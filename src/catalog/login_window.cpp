@@ -192,8 +192,9 @@ void TFlogin::on_cancel() {
 }
 
 void TFlogin::on_add() {
-    const auto typed_name = ctx_.dialogs->input(ctx_.msg(u"M_FLOGIN_NEW_USER"),
-                                                ctx_.msg(u"M_FLOGIN_ENTER_USER_NAME"), QString(), false);
+    const auto typed_name =
+        ctx_.dialogs->input(ctx_.msg(u"M_FLOGIN_NEW_USER"), ctx_.msg(u"M_FLOGIN_ENTER_USER_NAME"), QString(),
+                            false, operator_text_max);
     if (!typed_name)
         return;
     const QString name = OperatorStore::clip(*typed_name);
@@ -207,8 +208,9 @@ void TFlogin::on_add() {
     case OperatorStore::NameCheck::Ok:
         break;
     }
-    const auto typed_password = ctx_.dialogs->input(
-        ctx_.msg(u"M_FLOGIN_PASSWORD"), ctx_.msg(u"M_FLOGIN_ENTER_PASSWORD_NEW_USER"), QString(), true);
+    const auto typed_password =
+        ctx_.dialogs->input(ctx_.msg(u"M_FLOGIN_PASSWORD"), ctx_.msg(u"M_FLOGIN_ENTER_PASSWORD_NEW_USER"),
+                            QString(), true, operator_text_max);
     if (!typed_password)
         return;
     const QString password = OperatorStore::clip(*typed_password);
@@ -229,8 +231,9 @@ void TFlogin::on_change_password() {
         ctx_.dialogs->error(ctx_.msg(u"M_FLOGIN_NONE_USER_SELECTED"));
         return;
     }
-    const auto typed = ctx_.dialogs->input(ctx_.msg(u"M_FLOGIN_CHANGE_PASSWORD"),
-                                           ctx_.msg(u"M_FLOGIN_ENTER_NEW_PASSWORD"), QString(), true);
+    const auto typed =
+        ctx_.dialogs->input(ctx_.msg(u"M_FLOGIN_CHANGE_PASSWORD"), ctx_.msg(u"M_FLOGIN_ENTER_NEW_PASSWORD"),
+                            QString(), true, operator_text_max);
     if (!typed)
         return;
     if (OperatorStore::is_blank(OperatorStore::clip(*typed))) {

@@ -24,10 +24,11 @@ public:
     virtual Answer ask_yes_no_cancel(const QString& text) = 0;
 
     // The program's input box: a caption, a label, one edit field (masked with
-    // "*" when asked) with its whole text selected, OK and "Anuluj".
+    // "*" when asked) with its whole text selected, OK and "Anuluj". With a
+    // max_length, typing stops at the length the answer is stored with.
     // nullopt when cancelled.
     virtual std::optional<QString> input(const QString& caption, const QString& label, const QString& initial,
-                                         bool masked = false) = 0;
+                                         bool masked = false, int max_length = 0) = 0;
 
     // File-save dialog; empty when cancelled.
     virtual QString save_file_name(const QString& caption, const QString& directory,

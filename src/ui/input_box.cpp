@@ -32,10 +32,13 @@ TFinput::TFinput(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(360);
 }
 
-void TFinput::prepare(const QString& caption, const QString& label, const QString& text, bool masked) {
+void TFinput::prepare(const QString& caption, const QString& label, const QString& text, bool masked,
+                      int max_length) {
     setWindowTitle(caption);
     label_->setText(label);
     edit_->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    constexpr int unlimited = 32767; // QLineEdit's own limit
+    edit_->setMaxLength(max_length > 0 ? std::max<int>(max_length, int(text.size())) : unlimited);
     edit_->setText(text);
     edit_->selectAll();
     edit_->setFocus();

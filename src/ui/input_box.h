@@ -13,7 +13,9 @@ class TFinput : public QDialog {
     Q_OBJECT
 public:
     explicit TFinput(QWidget* parent = nullptr);
-    void prepare(const QString& caption, const QString& label, const QString& text, bool masked);
+    // max_length > 0: typing stops there (a longer `text` is still shown whole).
+    void prepare(const QString& caption, const QString& label, const QString& text, bool masked,
+                 int max_length = 0);
     QString text() const;
 
 private:

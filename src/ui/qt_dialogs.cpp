@@ -55,9 +55,9 @@ Answer QtDialogs::ask_yes_no_cancel(const QString& text) {
 }
 
 std::optional<QString> QtDialogs::input(const QString& caption, const QString& label, const QString& initial,
-                                        bool masked) {
+                                        bool masked, int max_length) {
     TFinput box(parent());
-    box.prepare(caption, label, initial, masked);
+    box.prepare(caption, label, initial, masked, max_length);
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.text();

@@ -15,7 +15,7 @@ public:
     bool ask_yes_no(const QString& text) override;
     Answer ask_yes_no_cancel(const QString& text) override;
     std::optional<QString> input(const QString& caption, const QString& label, const QString& initial,
-                                 bool masked) override;
+                                 bool masked, int max_length) override;
     QString save_file_name(const QString& caption, const QString& directory, const QString& suggested_name,
                            const QString& filter) override;
     QString choose_folder(const QString& caption, const QString& start) override;

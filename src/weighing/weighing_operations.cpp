@@ -10,6 +10,7 @@
 #include "weighing/doc_number.h"
 #include "weighing/weighing_dialog.h"
 #include "weighing/weighing_files.h"
+#include "weighing/weighing_form_rules.h"
 #include "weighing/weighing_lists.h"
 #include "weighing/weighing_math.h"
 
@@ -334,7 +335,9 @@ void WeighingOperations::assign_car_tare() {
         return;
     const QString caption =
         ctx_.msg(u"M_FMAIN_SETTING_CAR_TARE") + u' ' + reading_.text() + u' ' + reading_.unit();
-    const auto r1 = ctx_.dialogs->input(caption, ctx_.msg(u"M_FMAIN_ENTER_REGISTRY"), QString());
+    // Registrations as long as the weighing dialog takes them, so the tare is found again.
+    const auto r1 = ctx_.dialogs->input(caption, ctx_.msg(u"M_FMAIN_ENTER_REGISTRY"), QString(), false,
+                                        form_field_capacity("CBregistry"));
     if (!r1)
         return;
     // A tare line without a registration would be taken by every later single
@@ -343,7 +346,8 @@ void WeighingOperations::assign_car_tare() {
         ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_REG_NUM_CANT_BE_EMPTY"));
         return;
     }
-    const auto r2 = ctx_.dialogs->input(caption, ctx_.msg(u"M_FMAIN_ENTER_REGISTRY2"), QString());
+    const auto r2 = ctx_.dialogs->input(caption, ctx_.msg(u"M_FMAIN_ENTER_REGISTRY2"), QString(), false,
+                                        form_field_capacity("CBregistry2"));
     if (!r2)
         return;
     if (set_vehicle_tare(ctx_, upper_pl(*r1), upper_pl(*r2), *mass))

@@ -237,6 +237,9 @@ TEST(OperatorManagement, AddChecksNameAndPassword) {
     EXPECT_EQ(w.dialogs.shown[1].caption, QString::fromUtf8("Hasło"));
     EXPECT_EQ(w.dialogs.shown[1].text, QString::fromUtf8("Wprowadź hasło dla nowego operatora:"));
     EXPECT_TRUE(w.dialogs.shown[1].masked);
+    // Typing stops at the stored length instead of losing the end unseen.
+    EXPECT_EQ(w.dialogs.shown[0].max_length, 32);
+    EXPECT_EQ(w.dialogs.shown[1].max_length, 32);
     const auto stored = reload(w);
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1].name, forty.left(32));

@@ -21,6 +21,7 @@ struct ShownBox {
     QString text;    // message text, or the input box's label
     QString caption; // the input box's caption, or the modal form's object name
     bool masked = false;
+    int max_length = 0; // the input box's typing limit
 };
 
 class ScriptedDialogs : public ui::Dialogs {
@@ -49,13 +50,16 @@ public:
         return next_answer(ui::Answer::Cancel);
     }
     std::optional<QString> input(const QString& caption, const QString& label, const QString& initial,
-                                 bool masked) override {
-        shown.push_back({BoxKind::Input, label, caption, masked});
+                                 bool masked, int max_length) override {
+        shown.push_back({BoxKind::Input, label, caption, masked, max_length});
         last_input_initial = initial;
         if (inputs.empty())
             return std::nullopt;
         auto v = inputs.front();
         inputs.pop_front();
+        // Typing stops at the limit, as in the real box.
+        if (v && max_length > 0)
+            v = v->left(max_length);
         return v;
     }
     QString save_file_name(const QString& caption, const QString&, const QString& suggested,

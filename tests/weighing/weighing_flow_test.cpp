@@ -504,6 +504,9 @@ TEST_F(Flow, VehicleTareIsRefusedWithoutARegistration) {
     ops->assign_car_tare();
     EXPECT_TRUE(ws.dialogs.errors().isEmpty());
     EXPECT_EQ(get_field(lines("pojazdy_tara.txt").value(0), 0), "KR12345");
+    // Both registrations stop at the 11 characters the weighing dialog takes.
+    for (const ShownBox& box : ws.dialogs.shown)
+        EXPECT_EQ(box.max_length, 11) << box.text.toStdString();
 }
 
 // Masses, deductions and prices larger than 8 significant digits would show
