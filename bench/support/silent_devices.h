@@ -14,7 +14,7 @@ public:
     void information(const QString&) override {}
     bool ask_yes_no(const QString&) override { return false; }
     ui::Answer ask_yes_no_cancel(const QString&) override { return ui::Answer::Cancel; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return {}; }
+    std::optional<QString> input(const QString&, const QString&, const QString&, bool, int) override { return {}; }
     QString save_file_name(const QString&, const QString&, const QString&, const QString&) override {
         return {};
     }
