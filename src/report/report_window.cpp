@@ -6,6 +6,7 @@
 #include "core/text_util.h"
 #include "print/weighing_printing.h"
 #include "report/calendar_window.h"
+#include "report/template_page.h"
 #include "ui/named_widgets.h"
 #include "ui/spreadsheet.h"
 #include "weighing/weighing_context.h"
@@ -146,6 +147,8 @@ TFreport::TFreport(AppContext& ctx, WeighingContext& wctx, TFwazenie& weighing_d
     PCreport_type = named(new QTabWidget(this), "PCreport_type");
     TSreport_basic = build_basic_page();
     PCreport_type->addTab(TSreport_basic, QStringLiteral("Raport podstawowy"));
+    TSreport_adv = new TemplateReportPage(ctx_, *Fcalendar, [this] { return reports_folder(); }, PCreport_type);
+    PCreport_type->addTab(TSreport_adv, QStringLiteral("Raport wg. szablonu"));
     BBok = named_button_no_autodefault(this, "BBok", QStringLiteral("OK"));
 
     auto* layout = new QVBoxLayout(this);

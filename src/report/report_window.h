@@ -27,6 +27,7 @@ struct AppContext;
 struct WeighingContext;
 class TFwazenie;
 class TFcalendar;
+class TemplateReportPage;
 class WeighingPrinter;
 
 class TFreport : public QDialog {
@@ -85,6 +86,7 @@ public:
     QToolButton* SBedit_last = nullptr;
     QPushButton* BBok = nullptr;
     TFcalendar* Fcalendar = nullptr;
+    TemplateReportPage* TSreport_adv = nullptr;
 
 public slots:
     void generate();
