@@ -255,10 +255,12 @@ Collection collect_weighings(const DataFolder& data, const ReportTemplate& t, QD
 
 namespace {
 
-// Positions in the sorted (any case) list of the distinct texts.
+// Positions in the sorted list of the distinct texts, any case: "kop" and
+// "KOP" share one.
 QHash<QString, int> positions(std::vector<QString> texts) {
-    auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
-    std::stable_sort(texts.begin(), texts.end(), less);
+    for (QString& t : texts)
+        t = t.toUpper();
+    std::sort(texts.begin(), texts.end());
     QHash<QString, int> pos;
     for (const QString& t : texts)
         if (!pos.contains(t))
@@ -295,7 +297,8 @@ ColumnKeys column_keys(const std::vector<CollectedWeighing>& weighings, const QS
     }
     const auto cp = positions(clients), rp = positions(registries), mp = positions(materials);
     auto number = [&](const ColumnKey& k) {
-        return cp.value(k.client) * 10000LL + rp.value(k.registry) * 100LL + mp.value(k.material);
+        return cp.value(k.client.toUpper()) * 10000LL + rp.value(k.registry.toUpper()) * 100LL +
+               mp.value(k.material.toUpper());
     };
     std::stable_sort(r.keys.begin(), r.keys.end(),
                      [&](const ColumnKey& a, const ColumnKey& b) { return number(a) < number(b); });
