@@ -71,7 +71,9 @@ public:
         change();
         endResetModel();
     }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : list_.row_count(); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : list_.row_count();
+    }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid())
@@ -118,11 +120,10 @@ TFreport2_layout::TFreport2_layout(AppContext& ctx, QWidget* parent) : QDialog(p
     Edesc = text_edit(this, "Edesc");
     Eheader1 = text_edit(this, "Eheader1");
     Eheader2 = text_edit(this, "Eheader2");
-    const std::pair<QLineEdit*, QString> fields[] = {
-        {Ename, QStringLiteral("Nazwa szablonu:")},
-        {Edesc, QStringLiteral("Opis raportu:")},
-        {Eheader1, QStringLiteral("Nagłówek raportu linia 1:")},
-        {Eheader2, QStringLiteral("Nagłówek raportu linia 2:")}};
+    const std::pair<QLineEdit*, QString> fields[] = {{Ename, QStringLiteral("Nazwa szablonu:")},
+                                                     {Edesc, QStringLiteral("Opis raportu:")},
+                                                     {Eheader1, QStringLiteral("Nagłówek raportu linia 1:")},
+                                                     {Eheader2, QStringLiteral("Nagłówek raportu linia 2:")}};
     int row = 0;
     for (const auto& [edit, caption] : fields) {
         texts->addWidget(new QLabel(caption, this), row, 0);
@@ -131,12 +132,12 @@ TFreport2_layout::TFreport2_layout(AppContext& ctx, QWidget* parent) : QDialog(p
     }
 
     auto* lists = new QHBoxLayout;
-    lists->addWidget(build_list("Esearch_cli", Esearch_cli, "Lsearch_cli_enable", Lsearch_cli_enable, "LVclient",
-                                LVclient, "Lcount_lvclient", Lcount_lvclient, clients_, client_model_,
-                                QStringLiteral("Skrót"), QStringLiteral("Nazwa kontrahenta")));
+    lists->addWidget(build_list("Esearch_cli", Esearch_cli, "Lsearch_cli_enable", Lsearch_cli_enable,
+                                "LVclient", LVclient, "Lcount_lvclient", Lcount_lvclient, clients_,
+                                client_model_, QStringLiteral("Skrót"), QStringLiteral("Nazwa kontrahenta")));
     lists->addWidget(build_list("Esearch_mat", Esearch_mat, "Lsearch_mat_enable", Lsearch_mat_enable,
-                                "LVmaterial", LVmaterial, "Lcount_lvmaterial", Lcount_lvmaterial,
-                                materials_, material_model_, QStringLiteral("Kod"), QStringLiteral("Nazwa materiału")));
+                                "LVmaterial", LVmaterial, "Lcount_lvmaterial", Lcount_lvmaterial, materials_,
+                                material_model_, QStringLiteral("Kod"), QStringLiteral("Nazwa materiału")));
 
     BBok = named_button_no_autodefault(this, "BBok", QStringLiteral("OK"));
     BBcancel = named_button_no_autodefault(this, "BBcancel", QStringLiteral("Anuluj"));
@@ -163,14 +164,16 @@ TFreport2_layout::~TFreport2_layout() = default;
 
 QWidget* TFreport2_layout::build_list(const char* search_name, QLineEdit*& search, const char* label_name,
                                       QLabel*& label, const char* view_name, QTreeView*& view,
-                                      const char* count_name, QLabel*& count, ChoiceList& list, ChoiceModel*& model,
-                                      const QString& caption_title, const QString& name_title) {
+                                      const char* count_name, QLabel*& count, ChoiceList& list,
+                                      ChoiceModel*& model, const QString& caption_title,
+                                      const QString& name_title) {
     auto* box = new QWidget(this);
     search = named(new QLineEdit(box), search_name);
     label = named_label(box, label_name, QStringLiteral("<wyszukiwanie włączone>"));
     label->setVisible(false);
     view = named(new QTreeView(box), view_name);
-    model = new ChoiceModel(list, {caption_title, name_title}, [this] { update_counters(); }, this);
+    model = new ChoiceModel(
+        list, {caption_title, name_title}, [this] { update_counters(); }, this);
     view->setModel(model);
     view->setRootIsDecorated(false);
     view->setItemsExpandable(false);
@@ -295,7 +298,8 @@ void TFreport2_layout::select_row(QTreeView* view, int row) {
     if (row < 0 || row >= view->model()->rowCount())
         return;
     const QModelIndex i = view->model()->index(row, 0);
-    view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(i,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(i);
 }
 

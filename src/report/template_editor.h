@@ -59,7 +59,8 @@ private:
 
     QWidget* build_list(const char* search_name, QLineEdit*& search, const char* label_name, QLabel*& label,
                         const char* view_name, QTreeView*& view, const char* count_name, QLabel*& count,
-                        report::ChoiceList& list, ChoiceModel*& model, const QString& caption_title, const QString& name_title);
+                        report::ChoiceList& list, ChoiceModel*& model, const QString& caption_title,
+                        const QString& name_title);
     void load();
     void load_catalogues();
     void load_template();

@@ -55,7 +55,9 @@ QString cuts_text(const Collection& c, const WorkbookCuts& cuts) {
                      .arg(column_key_limit)
                      .arg(cuts.skipped_keys);
     if (cuts.skipped_days > 0)
-        lines << QStringLiteral("Pominięto dni ponad limit %1 arkuszy: %2.").arg(day_sheet_limit).arg(cuts.skipped_days);
+        lines << QStringLiteral("Pominięto dni ponad limit %1 arkuszy: %2.")
+                     .arg(day_sheet_limit)
+                     .arg(cuts.skipped_days);
     if (lines.isEmpty())
         return {};
     return QStringLiteral("Uwaga! Raport nie obejmuje wszystkich ważeń.\r") + lines.join(u'\r');
@@ -72,7 +74,8 @@ TemplateReportPage::TemplateReportPage(AppContext& ctx, TFcalendar& calendar,
     auto* left = new QVBoxLayout;
     left->addWidget(build_dates());
     RGreport2_type = named(new QGroupBox(QStringLiteral("Rodzaj raportu "), this), "RGreport2_type");
-    summary_kind = new QRadioButton(QStringLiteral("Raport zbiorczy (1 arkusz; sumy dzienne)"), RGreport2_type);
+    summary_kind =
+        new QRadioButton(QStringLiteral("Raport zbiorczy (1 arkusz; sumy dzienne)"), RGreport2_type);
     detailed_kind = new QRadioButton(QStringLiteral("Raport szczegółowy (arkusze dzienne)"), RGreport2_type);
     summary_kind->setChecked(true);
     auto* kinds = new QVBoxLayout(RGreport2_type);
@@ -120,8 +123,8 @@ QWidget* TemplateReportPage::build_dates() {
         grid->addWidget(label, row, 1);
         grid->addWidget(tool, row, 2);
     };
-    date_row(0, "Lfrom2", QStringLiteral("Od:"), "Lday_from2", Lday_from2, "SBcalendar_from2", SBcalendar_from2,
-             QStringLiteral("Ustaw datę początkową"));
+    date_row(0, "Lfrom2", QStringLiteral("Od:"), "Lday_from2", Lday_from2, "SBcalendar_from2",
+             SBcalendar_from2, QStringLiteral("Ustaw datę początkową"));
     date_row(1, "Lto2", QStringLiteral("Do:"), "Lday_to2", Lday_to2, "SBcalendar_to2", SBcalendar_to2,
              QStringLiteral("Ustaw datę końcową"));
     BBdzis2 = named_button_no_autodefault(box, "BBdzis2", QStringLiteral(" dzisiaj"));
@@ -255,11 +258,12 @@ void TemplateReportPage::select_template(const QString& name) {
 }
 
 QString TemplateReportPage::ask_file_name(bool detailed, const QString& name) {
-    const QString extension = ctx_.settings.Wersja_excel == 0 ? QStringLiteral("xls") : QStringLiteral("xlsx");
+    const QString extension =
+        ctx_.settings.Wersja_excel == 0 ? QStringLiteral("xls") : QStringLiteral("xlsx");
     const QString folder = reports_folder_();
     QString file = ctx_.dialogs->save_file_name(
         QStringLiteral("Zapisz raport..."), folder,
-        template_report_file_name(folder, detailed, name, label_date(Lday_from2), label_date(Lday_to2), extension),
+        template_report_file_name(detailed, name, label_date(Lday_from2), label_date(Lday_to2), extension),
         QStringLiteral("*.") + extension);
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += u'.' + extension;
@@ -292,7 +296,8 @@ void TemplateReportPage::generate() {
         c = collect_weighings(ctx_.data, *t, from, to);
     }
     if (!c.unreadable_file.isEmpty()) {
-        ctx_.dialogs->error(QStringLiteral("Błąd odczytu pliku: ") + QDir::toNativeSeparators(c.unreadable_file));
+        ctx_.dialogs->error(QStringLiteral("Błąd odczytu pliku: ") +
+                            QDir::toNativeSeparators(c.unreadable_file));
         return;
     }
     if (c.weighings.empty()) {

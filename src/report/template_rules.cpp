@@ -7,7 +7,6 @@
 #include "weighing/w_record.h"
 #include "weighing/weighing_files.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <map>
@@ -196,7 +195,8 @@ TemplateCheck check_template_name(const QString& name) {
     return TemplateCheck::Ok;
 }
 
-TemplateCheckResult check_template(const QString& name, const ChoiceList& clients, const ChoiceList& materials) {
+TemplateCheckResult check_template(const QString& name, const ChoiceList& clients,
+                                   const ChoiceList& materials) {
     if (const TemplateCheck c = check_template_name(name); c != TemplateCheck::Ok)
         return {c};
     if (const int e = clients.chosen_entry_without_caption(); e >= 0)
@@ -248,8 +248,9 @@ Collection collect_weighings(const DataFolder& data, const ReportTemplate& t, QD
                                    r->client_shortname.left(20), r->material_code.left(10)});
         }
     }
-    std::stable_sort(c.weighings.begin(), c.weighings.end(),
-                     [](const CollectedWeighing& a, const CollectedWeighing& b) { return a.time_out < b.time_out; });
+    std::stable_sort(
+        c.weighings.begin(), c.weighings.end(),
+        [](const CollectedWeighing& a, const CollectedWeighing& b) { return a.time_out < b.time_out; });
     return c;
 }
 
@@ -270,7 +271,8 @@ QHash<QString, int> positions(std::vector<QString> texts) {
 
 } // namespace
 
-ColumnKeys column_keys(const std::vector<CollectedWeighing>& weighings, const QString& from, const QString& to) {
+ColumnKeys column_keys(const std::vector<CollectedWeighing>& weighings, const QString& from,
+                       const QString& to) {
     ColumnKeys r;
     QSet<QString> seen;
     for (const CollectedWeighing& w : weighings) {
@@ -305,12 +307,11 @@ ColumnKeys column_keys(const std::vector<CollectedWeighing>& weighings, const QS
     return r;
 }
 
-QString template_report_file_name(const QString& folder, bool detailed, const QString& template_name, QDate from,
-                                  QDate to, const QString& extension) {
+QString template_report_file_name(bool detailed, const QString& template_name, QDate from, QDate to,
+                                  const QString& extension) {
     const QString f = QStringLiteral("yyyy-MM-dd");
-    return QDir(folder).filePath((detailed ? QStringLiteral("szcz_") : QStringLiteral("zbio_")) + template_name +
-                                 u'_' + from.toString(f) + QStringLiteral("__") + to.toString(f) + u'.' +
-                                 extension);
+    return (detailed ? QStringLiteral("szcz_") : QStringLiteral("zbio_")) + template_name + u'_' +
+           from.toString(f) + QStringLiteral("__") + to.toString(f) + u'.' + extension;
 }
 
 } // namespace tx::report

@@ -141,7 +141,8 @@ struct TemplateCheckResult {
     TemplateCheck check = TemplateCheck::Ok;
     int entry = -1; // the offending entry of the client or material list
 };
-TemplateCheckResult check_template(const QString& name, const ChoiceList& clients, const ChoiceList& materials);
+TemplateCheckResult check_template(const QString& name, const ChoiceList& clients,
+                                   const ChoiceList& materials);
 
 // The report period: empty when acceptable, otherwise the error text (start
 // after end, or more than 62 days apart).
@@ -165,8 +166,8 @@ inline constexpr int day_sheet_limit = 62;
 
 struct Collection {
     std::vector<CollectedWeighing> weighings; // ascending time_out, equal times in file order
-    int skipped = 0;         // weighings beyond the limit, left out
-    QString unreadable_file; // set when a month file could not be read: nothing collected
+    int skipped = 0;                          // weighings beyond the limit, left out
+    QString unreadable_file;                  // set when a month file could not be read: nothing collected
 };
 // The finished weighings from `from` to `to` (whole days) of the template's
 // clients and materials (whole text, any case), month files in calendar order.
@@ -189,12 +190,13 @@ struct ColumnKeys {
 // texts, inclusive), at most 200, ordered by client, then vehicle, then
 // material: client position x 10000 + registry position x 100 + material
 // position in the sorted lists of each (any case), stable.
-ColumnKeys column_keys(const std::vector<CollectedWeighing>& weighings, const QString& from, const QString& to);
+ColumnKeys column_keys(const std::vector<CollectedWeighing>& weighings, const QString& from,
+                       const QString& to);
 
-// The proposed file name in `folder`: "zbio_" or "szcz_" + template name + "_"
-// + start + "__" + end + "." + extension.
-QString template_report_file_name(const QString& folder, bool detailed, const QString& template_name, QDate from,
-                                  QDate to, const QString& extension);
+// The proposed file name: "zbio_" or "szcz_" + template name + "_" + start +
+// "__" + end + "." + extension.
+QString template_report_file_name(bool detailed, const QString& template_name, QDate from, QDate to,
+                                  const QString& extension);
 
 } // namespace report
 } // namespace tx

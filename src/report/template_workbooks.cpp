@@ -62,8 +62,9 @@ WorkbookCuts write_summary_workbook(ui::Spreadsheet& book, const ReportTemplate&
     start_single_sheet(book, QStringLiteral("Raport_zbiorczy"));
     const QString f = QStringLiteral("yyyy-MM-dd");
     const ColumnKeys keys = column_keys(weighings, from.toString(f), to.toString(f));
-    write_heading(book, t, QStringLiteral("Raport za okres: ") + from.toString(f) + QStringLiteral(" - ") +
-                               to.toString(f));
+    write_heading(book, t,
+                  QStringLiteral("Raport za okres: ") + from.toString(f) + QStringLiteral(" - ") +
+                      to.toString(f));
     book.set_column_width(1, 10.71);
 
     // The weighings come in time order: each new date opens the next row.

@@ -41,12 +41,12 @@ TEST(TemplateFile, SavedAgainMovesToTheEndInCodePage1250WithTrailingTabs) {
     ASSERT_EQ(write_template(path, "Balast", template_lines(balast())), TemplateWrite::Done);
     ASSERT_EQ(write_template(path, "Inne", template_lines({"Inne", "Nowy opis", "", "", {}, {}})),
               TemplateWrite::Done);
-    const QByteArray expected = encode_1250(QStringLiteral(
-        "@szablon\tBalast\tKruszywa łamane\tŻwirownia Sp. z o.o.\tDostawy\r\n"
-        "@materiał\tBalast\t10\tPiasek\t\r\n"
-        "@kontrahent\tBalast\tKOP\tKopalnia Piasku\t\r\n"
-        "@kontrahent\tBalast\tZWIR\tŻwirownia\t\r\n"
-        "@szablon\tInne\tNowy opis\t\t\r\n"));
+    const QByteArray expected =
+        encode_1250(QStringLiteral("@szablon\tBalast\tKruszywa łamane\tŻwirownia Sp. z o.o.\tDostawy\r\n"
+                                   "@materiał\tBalast\t10\tPiasek\t\r\n"
+                                   "@kontrahent\tBalast\tKOP\tKopalnia Piasku\t\r\n"
+                                   "@kontrahent\tBalast\tZWIR\tŻwirownia\t\r\n"
+                                   "@szablon\tInne\tNowy opis\t\t\r\n"));
     EXPECT_EQ(ws.read_bytes(path), expected);
 
     const auto lines = read_lines(path);
@@ -82,12 +82,12 @@ TEST(TemplateFile, AFullDiskKeepsTheOldFile) {
 
 TEST(TemplateChecks, NameRules) {
     const std::pair<const char*, TemplateCheck> cases[] = {
-        {"Balast 2", TemplateCheck::Ok},         {"Balast?", TemplateCheck::NameSpecial},
-        {"   ", TemplateCheck::NameEmpty},       {"", TemplateCheck::NameEmpty},
-        {"a\\b", TemplateCheck::NameSpecial},    {"50%", TemplateCheck::NameSpecial},
-        {"a>b<c", TemplateCheck::NameSpecial},   {"x*", TemplateCheck::NameSpecial},
-        {"A&B", TemplateCheck::NameSpecial},     {"Hej!", TemplateCheck::NameSpecial},
-        {"O'Neil", TemplateCheck::NameSpecial},  {"\"q\"", TemplateCheck::NameSpecial},
+        {"Balast 2", TemplateCheck::Ok},        {"Balast?", TemplateCheck::NameSpecial},
+        {"   ", TemplateCheck::NameEmpty},      {"", TemplateCheck::NameEmpty},
+        {"a\\b", TemplateCheck::NameSpecial},   {"50%", TemplateCheck::NameSpecial},
+        {"a>b<c", TemplateCheck::NameSpecial},  {"x*", TemplateCheck::NameSpecial},
+        {"A&B", TemplateCheck::NameSpecial},    {"Hej!", TemplateCheck::NameSpecial},
+        {"O'Neil", TemplateCheck::NameSpecial}, {"\"q\"", TemplateCheck::NameSpecial},
         {"Żwir/piasek", TemplateCheck::Ok}};
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(check_template_name(QString::fromUtf8(name)), expected) << name;
@@ -190,7 +190,8 @@ TEST(TemplateReport, CollectsTheTemplatesWeighingsOfThePeriodInTimeOrder) {
     EXPECT_EQ(c.skipped, 0);
 
     // A period across the new year reads both month files.
-    ASSERT_TRUE(write_lines_atomic(ws.ctx.data.file("202312.txt"), {weighing("2023-12-28, 09:00:00", "KOP", "10", 10)}));
+    ASSERT_TRUE(write_lines_atomic(ws.ctx.data.file("202312.txt"),
+                                   {weighing("2023-12-28, 09:00:00", "KOP", "10", 10)}));
     const Collection y = collect_weighings(ws.ctx.data, t, QDate(2023, 12, 28), QDate(2024, 1, 3));
     ASSERT_EQ(y.weighings.size(), 1u);
     EXPECT_EQ(y.weighings[0].weight_net, 10);
@@ -208,7 +209,8 @@ TEST(TemplateReport, AtMost5000WeighingsAreTakenAndTheRestCounted) {
     EXPECT_EQ(c.weighings.back().weight_net, 4999);
 }
 
-CollectedWeighing collected(const char* date, const char* registry, const char* client, const char* material) {
+CollectedWeighing collected(const char* date, const char* registry, const char* client,
+                            const char* material) {
     return {QDateTime(QDate::fromString(date, Qt::ISODate), QTime(8, 0)), 2, 1, registry, client, material};
 }
 
@@ -221,7 +223,8 @@ TEST(TemplateReport, ColumnKeysOrderedByClientVehicleAndMaterial) {
     const std::vector<ColumnKey> expected = {
         {"WA 1", "KOP", "10"}, {"WA 1", "kop", "11"}, {"WB 2", "KOP", "10"}, {"WB 2", "ZWIR", "10"}};
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(column_keys(w, "2024-02-12", "2024-02-12").keys, (std::vector<ColumnKey>{{"WA 9", "ZWIR", "10"}}));
+    EXPECT_EQ(column_keys(w, "2024-02-12", "2024-02-12").keys,
+              (std::vector<ColumnKey>{{"WA 9", "ZWIR", "10"}}));
 
     std::vector<CollectedWeighing> many;
     for (int i = 0; i < 205; ++i)
@@ -232,10 +235,10 @@ TEST(TemplateReport, ColumnKeysOrderedByClientVehicleAndMaterial) {
 }
 
 TEST(TemplateReport, ProposedFileName) {
-    EXPECT_EQ(template_report_file_name("/r", false, "Balast 2", QDate(2024, 3, 1), QDate(2024, 3, 5), "xlsx"),
-              "/r/zbio_Balast 2_2024-03-01__2024-03-05.xlsx");
-    EXPECT_EQ(template_report_file_name("/r/", true, "B", QDate(2024, 3, 1), QDate(2024, 3, 1), "xls"),
-              "/r/szcz_B_2024-03-01__2024-03-01.xls");
+    EXPECT_EQ(template_report_file_name(false, "Balast 2", QDate(2024, 3, 1), QDate(2024, 3, 5), "xlsx"),
+              "zbio_Balast 2_2024-03-01__2024-03-05.xlsx");
+    EXPECT_EQ(template_report_file_name(true, "B", QDate(2024, 3, 1), QDate(2024, 3, 1), "xls"),
+              "szcz_B_2024-03-01__2024-03-01.xls");
 }
 
 } // namespace
