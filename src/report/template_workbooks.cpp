@@ -101,7 +101,8 @@ WorkbookCuts write_summary_workbook(ui::Spreadsheet& book, const ReportTemplate&
 
 namespace {
 
-// One day sheet, the active one; the number of keys left out.
+// One day sheet, the active one, from that day's weighings; the number of
+// keys left out.
 int write_day_sheet(ui::Spreadsheet& book, const ReportTemplate& t, const QString& date,
                     const std::vector<CollectedWeighing>& weighings) {
     const ColumnKeys keys = column_keys(weighings, date, date);
@@ -111,7 +112,7 @@ int write_day_sheet(ui::Spreadsheet& book, const ReportTemplate& t, const QStrin
     size_t longest = detailed_rows;
     for (size_t i = 0; i < keys.keys.size(); ++i) {
         for (const CollectedWeighing& w : weighings)
-            if (w.date() == date && keys.keys[i].matches(w))
+            if (keys.keys[i].matches(w))
                 masses[i].push_back(w.weight_net);
         longest = std::max(longest, masses[i].size());
     }
@@ -139,20 +140,25 @@ WorkbookCuts write_detailed_workbook(ui::Spreadsheet& book, const ReportTemplate
                                      const std::vector<CollectedWeighing>& weighings) {
     start_single_sheet(book, QStringLiteral("pusty"));
     WorkbookCuts cuts;
-    QStringList days;
-    for (const CollectedWeighing& w : weighings)
-        if (days.isEmpty() || days.last() != w.date())
-            days << w.date();
+    // The weighings come in time order: each new date starts the next day.
+    std::vector<std::pair<QString, std::vector<CollectedWeighing>>> days;
+    for (const CollectedWeighing& w : weighings) {
+        const QString d = w.date();
+        if (days.empty() || days.back().first != d)
+            days.push_back({d, {}});
+        days.back().second.push_back(w);
+    }
     for (int k = 1; k <= int(days.size()); ++k) {
         if (k > day_sheet_limit) {
-            ++cuts.skipped_days;
+            cuts.skipped_days += 1;
             continue;
         }
+        const auto& [date, of_day] = days[size_t(k - 1)];
         // The new sheet goes before the placeholder, which stays last.
         book.select_sheet(k);
         book.add_sheet();
-        book.set_sheet_name(k, days[k - 1]);
-        cuts.skipped_keys += write_day_sheet(book, t, days[k - 1], weighings);
+        book.set_sheet_name(k, date);
+        cuts.skipped_keys += write_day_sheet(book, t, date, of_day);
     }
     if (book.sheet_count() > 1)
         book.delete_sheet(std::min(int(days.size()), day_sheet_limit) + 1);

@@ -285,6 +285,9 @@ struct ReportFiles : TemplatePageFixture {
             written = file;
         return QFileInfo::exists(written) ? read_workbook(written) : QJsonObject();
     }
+    QString month_file_name_for_test(QDate d) const {
+        return ws.ctx.data.file(d.toString("yyyyMM") + ".txt");
+    }
     QJsonValue value(const QJsonObject& sheet, const char* cell) { return cell_of(sheet, cell)["value"]; }
 };
 
@@ -366,6 +369,26 @@ TEST_F(ReportFiles, DetailedHasASheetPerDayAndLongDaysPushTheTotalDown) {
     EXPECT_EQ(value(busy, "A30"), "Razem:");
     EXPECT_EQ(value(busy, "B30"), 21 * 100 + 210);
     EXPECT_TRUE(cell_of(busy, "B30")["bold"].toBool());
+}
+
+TEST_F(ReportFiles, A63rdDayGetsNoSheetAndTheOperatorIsTold) {
+    const QDate first(2024, 1, 1), last(2024, 3, 3); // 62 days apart: 63 days
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        ASSERT_TRUE(
+            append_line(month_file_name_for_test(d),
+                        weighing(qPrintable(d.toString("yyyy-MM-dd, 10:00:00")), "KOP", "10", d.day())));
+    pick(page.SBcalendar_from2, first);
+    pick(page.SBcalendar_to2, last);
+    page.detailed_kind->click();
+    const QJsonObject book = generate(ws.dir() + "/dni.xlsx");
+    const QStringList names = sheet_names(book);
+    ASSERT_EQ(names.size(), 62);
+    EXPECT_EQ(names.first(), "2024-01-01");
+    EXPECT_EQ(names.last(), "2024-03-02");
+    EXPECT_EQ(ws.dialogs.texts(BoxKind::Information),
+              (QStringList{
+                  "Raport szczegółowy został zapisany.\rIlość ważeń: 63",
+                  "Uwaga! Raport nie obejmuje wszystkich ważeń.\rPominięto dni ponad limit 62 arkuszy: 1."}));
 }
 
 TEST_F(ReportFiles, PeriodTemplateAndEmptyResultErrorsWriteNothing) {
