@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/main_layout.h"
+#include "archive/archive_runner.h"
 #include "app/pictures.h"
 #include "core/server_warning.h"
 #include "app/startup.h"
@@ -41,6 +42,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -121,6 +123,11 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     // none of them is built from defaults that the settings file replaces.
     create_dialogs();
     connect_buttons();
+    archive_ = std::make_unique<ArchiveRunner>(ctx_);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, archive_.get(), &ArchiveRunner::tick);
 }
 
 // What the window reads when it is created: the settings file and the lists.
@@ -515,6 +522,7 @@ bool TForm1::start_working() {
     apply_operator_rights();
     set_panel_text(9, ctx_.operator_name);
     ports_->start_query_timer();
+    Timer1->start();
     // Not done yet: when automatic capture was on at the last exit (the
     // marker file ctx_.data.auto_waga_wl exists) and is off now, it is to be
     // switched back on here. AutoCapture has no on/off state of its own yet;
@@ -595,6 +603,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     ports_->close_all_ports();
+    Timer1->stop();
+    // A half-made archive is dropped rather than keeping the program open.
+    archive_->abandon();
     QMainWindow::closeEvent(event);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLabel;
+class QTimer;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -24,6 +25,7 @@ class TFlogin;
 class TFparams;
 class TFclient;
 class TFmaterial;
+class ArchiveRunner;
 class AutoCapture;
 class ScalePorts;
 class TFcars;
@@ -74,6 +76,9 @@ private:
     ScaleReading reading_;
     std::unique_ptr<AutoCapture> capture_;
     ScalePorts* ports_ = nullptr;
+    // The 500 ms timer of the time-of-day work: the daily archive.
+    QTimer* Timer1 = nullptr;
+    std::unique_ptr<ArchiveRunner> archive_;
 
     StatusPanels* status_bar_ = nullptr;
     StatusPanels* status_bar2_ = nullptr;
