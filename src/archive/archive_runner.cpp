@@ -8,6 +8,11 @@
 #include <QScopedValueRollback>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace tx {
 
 ArchiveRunner::ArchiveRunner(AppContext& ctx, QObject* parent)
@@ -29,6 +34,11 @@ std::shared_ptr<ArchiveJob> ArchiveRunner::new_job(const QString& target_folder)
 void ArchiveRunner::start(std::shared_ptr<ArchiveJob> job) {
     job_ = job;
     thread_ = QThread::create([this, job] {
+#ifdef Q_OS_LINUX
+        // Thread priorities of QThread do nothing for ordinary Linux threads;
+        // a nice value of the worker's own does.
+        setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+#endif
         job->result = write_archive(job->data_folder, job->path(), &job->cancel,
                                     [this](double done) { emit progress(int(done * 1000)); });
         // Old archives go only once today's is safely written: a target that
@@ -37,7 +47,9 @@ void ArchiveRunner::start(std::shared_ptr<ArchiveJob> job) {
             delete_expired_archives(job->target_folder, job->today, job->keep_days);
     });
     connect(thread_, &QThread::finished, this, [this, job] { finish(job); });
-    thread_->start();
+    // Below the window's thread where the system honours it, so packing never
+    // competes with the window for a core.
+    thread_->start(QThread::LowPriority);
 }
 
 void ArchiveRunner::start_automatic() {

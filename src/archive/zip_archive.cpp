@@ -44,13 +44,37 @@ QString zip_error_text(int code) {
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
+// Progress of the writing by the bytes the library has taken from the files,
+// against their sizes when the archive started; told only when it moves.
+class PackProgress {
+public:
+    PackProgress(qint64 total, const std::function<void(double)>& report) : total_(total), report_(report) {}
+    void add(qint64 bytes) {
+        if (!report_ || total_ <= 0)
+            return;
+        done_ += bytes;
+        const int permille = int(std::min<qint64>(1000, done_ * 1000 / total_));
+        if (permille != last_) {
+            last_ = permille;
+            report_(permille / 1000.0 * write_share);
+        }
+    }
+
+private:
+    qint64 total_;
+    qint64 done_ = 0;
+    int last_ = -1;
+    const std::function<void(double)>& report_;
+};
+
 // One data file as a ZIP source. The library asks for the file while it
 // writes the archive, one file after another; the file is read whole on the
 // first request and dropped when the library has taken it, so memory holds one
 // file at a time and the bytes packed are one consistent state of the file.
 class FileSource {
 public:
-    FileSource(QString path, const std::atomic<bool>* cancel) : path_(std::move(path)), cancel_(cancel) {
+    FileSource(QString path, const std::atomic<bool>* cancel, PackProgress& progress)
+        : path_(std::move(path)), cancel_(cancel), progress_(progress) {
         zip_error_init(&error_);
     }
     ~FileSource() { zip_error_fini(&error_); }
@@ -81,6 +105,7 @@ private:
             const auto n = qint64(std::min<zip_uint64_t>(len, zip_uint64_t(bytes_.size() - pos_)));
             memcpy(data, bytes_.constData() + pos_, size_t(n));
             pos_ += n;
+            progress_.add(n);
             return n;
         }
         case ZIP_SOURCE_CLOSE:
@@ -141,6 +166,7 @@ private:
 
     QString path_;
     const std::atomic<bool>* cancel_;
+    PackProgress& progress_;
     zip_error_t error_;
     QByteArray bytes_;
     qint64 pos_ = 0;
@@ -152,18 +178,11 @@ private:
     QString failure_;
 };
 
-struct Callbacks {
-    const std::atomic<bool>* cancel;
-    const std::function<void(double)>* progress;
+struct CancelFlag {
+    const std::atomic<bool>* flag;
 };
 
-void on_progress(zip_t*, double done, void* state) {
-    const auto* c = static_cast<Callbacks*>(state);
-    if (*c->progress)
-        (*c->progress)(done * write_share);
-}
-
-int on_cancel(zip_t*, void* state) { return cancelled(static_cast<Callbacks*>(state)->cancel) ? 1 : 0; }
+int on_cancel(zip_t*, void* state) { return cancelled(static_cast<CancelFlag*>(state)->flag) ? 1 : 0; }
 
 // Forces the written archive onto the disk before it gets its final name.
 QString flush_to_disk(const QString& path) {
@@ -204,10 +223,14 @@ ArchiveResult write_archive(const QString& data_folder, const QString& archive_p
     if (!za)
         return finished(Status::Failed, zip_error_text(open_error));
 
-    std::vector<std::unique_ptr<FileSource>> sources;
     const QDir dir(data_folder);
+    qint64 total = 0;
+    for (const QString& name : names)
+        total += QFileInfo(dir.filePath(name)).size();
+    PackProgress pack_progress(total, progress);
+    std::vector<std::unique_ptr<FileSource>> sources;
     for (const QString& name : names) {
-        auto source = std::make_unique<FileSource>(dir.filePath(name), cancel);
+        auto source = std::make_unique<FileSource>(dir.filePath(name), cancel, pack_progress);
         zip_source_t* zs = zip_source_function(za, &FileSource::callback, source.get());
         if (!zs || zip_file_add(za, name.toUtf8().constData(), zs, ZIP_FL_ENC_UTF_8) < 0) {
             const QString cause = QString::fromLocal8Bit(zip_strerror(za));
@@ -219,9 +242,8 @@ ArchiveResult write_archive(const QString& data_folder, const QString& archive_p
         sources.push_back(std::move(source));
     }
 
-    Callbacks callbacks{cancel, &progress};
-    zip_register_progress_callback_with_state(za, 0.005, on_progress, nullptr, &callbacks);
-    zip_register_cancel_callback_with_state(za, on_cancel, nullptr, &callbacks);
+    CancelFlag cancel_flag{cancel};
+    zip_register_cancel_callback_with_state(za, on_cancel, nullptr, &cancel_flag);
     if (zip_close(za) < 0) {
         QString cause = QString::fromLocal8Bit(zip_strerror(za));
         for (const auto& s : sources)
