@@ -124,13 +124,17 @@ void ArchiveRunner::run_manual(QWidget* window) {
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setMinimumWidth(420);
+    dialog.setLabelText(QDir::toNativeSeparators(folder));
     connect(this, &ArchiveRunner::progress, &dialog, &QProgressDialog::setValue);
     dialog.show();
     // An automatic archive that is running finishes first.
     wait_until_idle();
+    if (dialog.wasCanceled())
+        return;
 
     auto job = new_job(folder);
     dialog.setLabelText(QDir::toNativeSeparators(job->path()));
+    dialog.setValue(0);
     connect(&dialog, &QProgressDialog::canceled, this, [job] { job->cancel = true; });
     start(job);
     wait_for(job);

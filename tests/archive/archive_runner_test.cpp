@@ -7,6 +7,10 @@
 #include "support/workspace.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,6 +59,34 @@ TEST(ArchiveRunner, ManualArchiveIntoTheChosenFolder) {
     ASSERT_EQ(w.dialogs.shown.size(), 1u);
     EXPECT_EQ(w.dialogs.shown[0].kind, BoxKind::Folder);
     EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 1);
+}
+
+// The operator watches the progress over the settings window and stops the
+// archive with "Anuluj": nothing is told and no file stays.
+TEST(ArchiveRunner, ManualArchiveShowsProgressAndCanBeCancelled) {
+    test::Workspace w;
+    test::fill_data_folder(w.ctx.data.folder, 400000);
+    const QString target = w.dir() + "/cel";
+    QDir().mkpath(target);
+    QWidget settings_window;
+    settings_window.show();
+    ArchiveRunner runner(w.ctx);
+    w.dialogs.file_names.push_back(target);
+    QString shown_label;
+    QTimer::singleShot(100, [&] {
+        auto* progress = settings_window.findChild<QProgressDialog*>();
+        ASSERT_TRUE(progress && progress->isVisible());
+        shown_label = progress->findChild<QLabel*>()->text();
+        auto* cancel = progress->findChild<QPushButton*>();
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->text(), "Anuluj");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    runner.run_manual(&settings_window);
+
+    EXPECT_EQ(shown_label, target + "/Arch_tarvomex_20240305_070409.zip");
+    ASSERT_EQ(w.dialogs.shown.size(), 1u); // the folder choice only
+    EXPECT_TRUE(QDir(target).isEmpty()) << QDir(target).entryList().join(",").toStdString();
 }
 
 TEST(ArchiveRunner, ManualArchiveOnAFullDiskSaysWhyAndLeavesNoFile) {
