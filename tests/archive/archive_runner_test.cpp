@@ -160,6 +160,31 @@ TEST(ArchiveRunner, DailyArchiveAndCleanUpRunSilently) {
     }
 }
 
+// The set time comes while the operator's archive is still being written: the
+// daily archive follows it instead of being lost.
+TEST(ArchiveRunner, DailyArchiveDueDuringAManualOneFollowsIt) {
+    test::Workspace w;
+    test::fill_data_folder(w.ctx.data.folder, 200000);
+    const QString target = w.dir() + "/cel/";
+    QDir().mkpath(target);
+    w.clock.set(QDateTime(QDate(2024, 3, 15), QTime(9, 59, 0)));
+    ArchiveRunner runner(w.ctx);
+    w.dialogs.file_names.push_back(target);
+    QTimer::singleShot(50, [&] {
+        EXPECT_TRUE(runner.busy());
+        w.clock.set(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0, 200)));
+        runner.tick();
+    });
+    runner.run_manual();
+    wait_idle(runner);
+
+    EXPECT_EQ(QDir(target).entryList({"Arch_tarvomex*"}, QDir::Files),
+              QStringList{"Arch_tarvomex_20240315_095900.zip"});
+    EXPECT_EQ(QDir(w.ctx.data.folder).entryList({"Arch_tarvomex*"}, QDir::Files),
+              QStringList{"Arch_tarvomex_20240315_100000.zip"});
+    EXPECT_EQ(w.dialogs.texts(BoxKind::Information).size(), 1);
+}
+
 // A failed daily archive does not delete the older ones: they are then the
 // only copies.
 TEST(ArchiveRunner, FailedDailyArchiveKeepsOldArchives) {
