@@ -30,19 +30,24 @@ QByteArray weighing_line(QRandomGenerator& rng, int year, int month, int n) {
     const int in = 8000 + int(rng.bounded(30000));
     const int out = 4000 + int(rng.bounded(4000));
     QByteArray day = QByteArray::number(1 + n % 28).rightJustified(2, '0');
-    QByteArray date = QByteArray::number(year) + '-' + QByteArray::number(month).rightJustified(2, '0') + '-' + day;
-    QByteArray line = "dw-" + QByteArray::number(n + 1) + '/' + QByteArray::number(year) + '\t' + date + ", 0" +
-                      QByteArray::number(6 + rng.bounded(4)) + ":" + QByteArray::number(10 + rng.bounded(50)) +
-                      ":00\t" + date + ", 1" + QByteArray::number(rng.bounded(8)) + ":" +
-                      QByteArray::number(10 + rng.bounded(50)) + ":00\t" + QByteArray::number(in) + '\t' +
-                      QByteArray::number(out) + '\t' + QByteArray::number(in - out) + "\tWA" +
-                      QByteArray::number(10000 + rng.bounded(90000)) + "\tWB" + QByteArray::number(rng.bounded(900)) +
-                      "\tZbigniew \xa3\xea" "cki\tK" + QByteArray::number(rng.bounded(3000)) +
-                      "\t\xa3\xa5KA\tPrzedsi\xea" "biorstwo Handlowo-Us\xb3ugowe \xa3\xb9ka sp. z o.o.\tul. Polna " +
-                      QByteArray::number(rng.bounded(200)) + "\t00-" + QByteArray::number(100 + rng.bounded(900)) +
-                      "\tMiasto\tM" + QByteArray::number(rng.bounded(60)) + "\tKruszywo 0-" +
-                      QByteArray::number(rng.bounded(64)) + "\t" + QByteArray::number(rng.bounded(100)) + ".00\t23\t" +
-                      QByteArray::number(rng.bounded(10000)) + ".50\t\tADMINISTRATOR\t\t1\r\n";
+    QByteArray date =
+        QByteArray::number(year) + '-' + QByteArray::number(month).rightJustified(2, '0') + '-' + day;
+    QByteArray line =
+        "dw-" + QByteArray::number(n + 1) + '/' + QByteArray::number(year) + '\t' + date + ", 0" +
+        QByteArray::number(6 + rng.bounded(4)) + ":" + QByteArray::number(10 + rng.bounded(50)) + ":00\t" +
+        date + ", 1" + QByteArray::number(rng.bounded(8)) + ":" + QByteArray::number(10 + rng.bounded(50)) +
+        ":00\t" + QByteArray::number(in) + '\t' + QByteArray::number(out) + '\t' +
+        QByteArray::number(in - out) + "\tWA" + QByteArray::number(10000 + rng.bounded(90000)) + "\tWB" +
+        QByteArray::number(rng.bounded(900)) +
+        "\tZbigniew \xa3\xea"
+        "cki\tK" +
+        QByteArray::number(rng.bounded(3000)) +
+        "\t\xa3\xa5KA\tPrzedsi\xea"
+        "biorstwo Handlowo-Us\xb3ugowe \xa3\xb9ka sp. z o.o.\tul. Polna " +
+        QByteArray::number(rng.bounded(200)) + "\t00-" + QByteArray::number(100 + rng.bounded(900)) +
+        "\tMiasto\tM" + QByteArray::number(rng.bounded(60)) + "\tKruszywo 0-" +
+        QByteArray::number(rng.bounded(64)) + "\t" + QByteArray::number(rng.bounded(100)) + ".00\t23\t" +
+        QByteArray::number(rng.bounded(10000)) + ".50\t\tADMINISTRATOR\t\t1\r\n";
     return line;
 }
 

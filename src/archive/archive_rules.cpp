@@ -39,7 +39,8 @@ bool is_expired_archive_name(const QString& name, const QDate& today, int keep_d
         return false;
     // The name is longer than the cutoff and shares its first 23 characters,
     // so it sorts at or below the cutoff exactly when its date is earlier.
-    const QString cutoff = name_prefix + today.addDays(-keep_days).toString(QStringLiteral("yyyyMMdd")) + u'_';
+    const QString cutoff =
+        name_prefix + today.addDays(-keep_days).toString(QStringLiteral("yyyyMMdd")) + u'_';
     return name <= cutoff;
 }
 

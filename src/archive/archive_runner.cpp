@@ -18,7 +18,9 @@ namespace tx {
 ArchiveRunner::ArchiveRunner(AppContext& ctx, QObject* parent)
     : QObject(parent), ctx_(ctx), schedule_(ctx.clock->now()) {}
 
-ArchiveRunner::~ArchiveRunner() { abandon(); }
+ArchiveRunner::~ArchiveRunner() {
+    abandon();
+}
 
 std::shared_ptr<ArchiveJob> ArchiveRunner::new_job(const QString& target_folder) const {
     auto job = std::make_shared<ArchiveJob>();

@@ -42,7 +42,9 @@ QString zip_error_text(int code) {
     return text;
 }
 
-bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+bool cancelled(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
 
 // Progress of the writing by the bytes the library has taken from the files,
 // against their sizes when the archive started; told only when it moves.
@@ -182,7 +184,9 @@ struct CancelFlag {
     const std::atomic<bool>* flag;
 };
 
-int on_cancel(zip_t*, void* state) { return cancelled(static_cast<CancelFlag*>(state)->flag) ? 1 : 0; }
+int on_cancel(zip_t*, void* state) {
+    return cancelled(static_cast<CancelFlag*>(state)->flag) ? 1 : 0;
+}
 
 // Forces the written archive onto the disk before it gets its final name.
 QString flush_to_disk(const QString& path) {
@@ -287,7 +291,8 @@ ArchiveResult write_archive(const QString& data_folder, const QString& archive_p
 QString verify_archive(const QString& archive_path, const QList<ArchiveEntry>& entries,
                        const std::function<void(double)>& progress) {
     int open_error = 0;
-    zip_t* za = zip_open(QFile::encodeName(archive_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &open_error);
+    zip_t* za =
+        zip_open(QFile::encodeName(archive_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &open_error);
     if (!za)
         return zip_error_text(open_error);
     const std::unique_ptr<zip_t, decltype(&zip_discard)> guard(za, &zip_discard);

@@ -55,7 +55,8 @@ inline QMap<QString, QByteArray> folder_files(const QString& folder) {
 
 // Extracts the archive with Python's zipfile after its own CRC test; the
 // extracted files, or an empty map with `error` set.
-inline QMap<QString, QByteArray> extract_independently(const QString& zip, const QString& out, QString* error) {
+inline QMap<QString, QByteArray> extract_independently(const QString& zip, const QString& out,
+                                                       QString* error) {
     QProcess p;
     p.start("python3", {"-c",
                         "import sys, zipfile\n"
@@ -72,7 +73,8 @@ inline QMap<QString, QByteArray> extract_independently(const QString& zip, const
     QMap<QString, QByteArray> files;
     QDir dir(out);
     for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-        files[name] = QFileInfo(dir.filePath(name)).isDir() ? QByteArray("<folder>") : file_bytes(dir.filePath(name));
+        files[name] =
+            QFileInfo(dir.filePath(name)).isDir() ? QByteArray("<folder>") : file_bytes(dir.filePath(name));
     return files;
 }
 

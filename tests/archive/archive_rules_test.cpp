@@ -1,10 +1,10 @@
 // The archive's name, its folder, when the daily archive is due and which old
 // archives the clean-up deletes.
 
+#include "archive/archive_fixture.h"
 #include "archive/archive_rules.h"
 #include "core/app_settings.h"
 #include "core/data_folder.h"
-#include "archive/archive_fixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@ using namespace tx;
 TEST(ArchiveName, IsTheStartMomentIn33Characters) {
     for (const auto& [moment, name] :
          {std::pair{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)), "Arch_tarvomex_20240305_100000.zip"},
-          std::pair{QDateTime(QDate(2024, 12, 31), QTime(23, 59, 7, 999)), "Arch_tarvomex_20241231_235907.zip"},
+          std::pair{QDateTime(QDate(2024, 12, 31), QTime(23, 59, 7, 999)),
+                    "Arch_tarvomex_20241231_235907.zip"},
           std::pair{QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0)), "Arch_tarvomex_20250101_000000.zip"}}) {
         EXPECT_EQ(archive_file_name(moment), name);
         EXPECT_EQ(archive_file_name(moment).size(), 33);
@@ -32,11 +33,8 @@ TEST(ArchiveFolder, OtherFolderOnlyWhenChosenAndPresent) {
         QString folder;
         QString expected;
     } cases[] = {
-        {0, other + "/", data.folder},
-        {1, other + "/", other + "/"},
-        {1, other, other + "/"},
-        {1, tmp.path() + "/brak/", data.folder},
-        {1, "", data.folder},
+        {0, other + "/", data.folder},           {1, other + "/", other + "/"}, {1, other, other + "/"},
+        {1, tmp.path() + "/brak/", data.folder}, {1, "", data.folder},
     };
     for (const Case& c : cases) {
         AppSettings s;
@@ -81,8 +79,12 @@ TEST(ArchiveSchedule, FiresOncePerDayWhenTheSetTimeIsPassed) {
          {0, "09:59:59.000"},
          ten,
          true,
-         {{0, "09:59:59.500"}, {0, "10:00:00.000"}, {0, "10:00:00.500"}, {0, "10:00:01.000"},
-          {1, "09:59:59.900"}, {1, "10:00:00.400"}},
+         {{0, "09:59:59.500"},
+          {0, "10:00:00.000"},
+          {0, "10:00:00.500"},
+          {0, "10:00:01.000"},
+          {1, "09:59:59.900"},
+          {1, "10:00:00.400"}},
          {5}},
         {"a late tick jumps over the set second and still makes the day's archive",
          {0, "08:00:00.000"},
@@ -90,12 +92,7 @@ TEST(ArchiveSchedule, FiresOncePerDayWhenTheSetTimeIsPassed) {
          true,
          {{0, "09:59:59.600"}, {0, "10:00:01.400"}, {0, "10:00:01.900"}},
          {1}},
-        {"switched off",
-         {0, "08:00:00.000"},
-         ten,
-         false,
-         {{0, "09:59:59.700"}, {0, "10:00:00.200"}},
-         {}},
+        {"switched off", {0, "08:00:00.000"}, ten, false, {{0, "09:59:59.700"}, {0, "10:00:00.200"}}, {}},
         {"set to midnight, the tick crosses into the next day",
          {0, "08:00:00.000"},
          QTime(0, 0),
@@ -106,15 +103,22 @@ TEST(ArchiveSchedule, FiresOncePerDayWhenTheSetTimeIsPassed) {
          {0, "08:00:00.000"},
          ten,
          true,
-         {{0, "09:59:59.800"}, {0, "10:00:00.300"}, {0, "09:30:00.000"}, {0, "09:59:59.900"},
+         {{0, "09:59:59.800"},
+          {0, "10:00:00.300"},
+          {0, "09:30:00.000"},
+          {0, "09:59:59.900"},
           {0, "10:00:00.400"}},
          {1}},
         {"every day while the program runs",
          {0, "08:00:00.000"},
          ten,
          true,
-         {{0, "09:59:59.800"}, {0, "10:00:00.300"}, {1, "09:59:59.800"}, {1, "10:00:00.300"},
-          {2, "09:59:59.800"}, {2, "10:00:00.300"}},
+         {{0, "09:59:59.800"},
+          {0, "10:00:00.300"},
+          {1, "09:59:59.800"},
+          {1, "10:00:00.300"},
+          {2, "09:59:59.800"},
+          {2, "10:00:00.300"}},
          {1, 3, 5}},
     };
     for (const ScheduleCase& c : cases) {

@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -149,11 +149,12 @@ TEST(ArchiveRunner, DailyArchiveAndCleanUpRunSilently) {
         wait_idle(runner);
 
         QStringList archives = QDir(folder).entryList({"Arch_tarvomex*"}, QDir::Files, QDir::Name);
-        EXPECT_EQ(archives, (QStringList{"Arch_tarvomex_20240101_100000 (1).zip",
-                                         "Arch_tarvomex_20240305_100000.zip",
-                                         "Arch_tarvomex_20240315_100000.zip"}));
+        EXPECT_EQ(archives,
+                  (QStringList{"Arch_tarvomex_20240101_100000 (1).zip", "Arch_tarvomex_20240305_100000.zip",
+                               "Arch_tarvomex_20240315_100000.zip"}));
         QString error;
-        EXPECT_EQ(test::extract_independently(folder + "Arch_tarvomex_20240315_100000.zip", w.dir() + "/out", &error),
+        EXPECT_EQ(test::extract_independently(folder + "Arch_tarvomex_20240315_100000.zip", w.dir() + "/out",
+                                              &error),
                   texts)
             << error.toStdString();
         EXPECT_TRUE(w.dialogs.shown.empty());
@@ -201,7 +202,8 @@ TEST(ArchiveRunner, FailedDailyArchiveKeepsOldArchives) {
         wait_idle(runner);
     }
     EXPECT_TRUE(QFile::exists(old));
-    EXPECT_EQ(QDir(w.ctx.data.folder).entryList({"Arch_tarvomex*"}, QDir::Files), QStringList{"Arch_tarvomex_20240101_100000.zip"});
+    EXPECT_EQ(QDir(w.ctx.data.folder).entryList({"Arch_tarvomex*"}, QDir::Files),
+              QStringList{"Arch_tarvomex_20240101_100000.zip"});
     EXPECT_TRUE(w.dialogs.shown.empty());
 }
 
