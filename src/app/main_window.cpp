@@ -1,11 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/main_layout.h"
-#include "archive/archive_runner.h"
 #include "app/pictures.h"
-#include "core/server_warning.h"
 #include "app/startup.h"
 #include "app/status_panels.h"
+#include "archive/archive_runner.h"
 #include "catalog/client_window.h"
 #include "catalog/login_window.h"
 #include "catalog/material_window.h"
@@ -13,6 +12,7 @@
 #include "catalog/operator_rights.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_window.h"
+#include "core/server_warning.h"
 #include "print/print_preview.h"
 #include "print/site_listing.h"
 #include "print/weighing_printing.h"
@@ -128,6 +128,7 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, archive_.get(), &ArchiveRunner::tick);
+    connect(Fparams, &TFparams::archive_now_requested, this, [this] { archive_->run_manual(Fparams); });
 }
 
 // What the window reads when it is created: the settings file and the lists.
