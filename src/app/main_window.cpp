@@ -2,6 +2,7 @@
 
 #include "app/main_layout.h"
 #include "app/pictures.h"
+#include "core/server_warning.h"
 #include "app/startup.h"
 #include "app/status_panels.h"
 #include "archive/archive_runner.h"
@@ -12,7 +13,6 @@
 #include "catalog/operator_rights.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_window.h"
-#include "core/server_warning.h"
 #include "print/print_preview.h"
 #include "print/site_listing.h"
 #include "print/weighing_printing.h"
