@@ -1,5 +1,7 @@
 #include "archive/zip_archive.h"
 
+#include "core/data_lock.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -141,6 +143,16 @@ private:
     bool load() {
         if (loaded_)
             return true;
+        // Held while the file is read, so an append or a rewrite by this or
+        // another station is wholly in the archive or not at all. A folder in
+        // which no lock can be made (read-only, full) cannot be written either:
+        // the file is read without it.
+        const DataLock lock = DataLock::for_file(path_);
+        if (lock.state() == DataLock::State::busy) {
+            failure_ = QFileInfo(path_).fileName() + QStringLiteral(": ") + data_lock_busy_text();
+            fail(ZIP_ER_READ, 0);
+            return false;
+        }
         QFile file(path_);
         if (!file.open(QIODevice::ReadOnly)) {
             failure_ = QFileInfo(path_).fileName() + QStringLiteral(": ") + file.errorString();

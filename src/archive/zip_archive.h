@@ -1,7 +1,8 @@
 #pragma once
 // Writing the ZIP archive of the data folder in process: every text file
-// directly in the folder, read whole before it is packed (a file rewritten at
-// the same moment goes in either old or new, never mixed), written under a
+// directly in the folder, read whole under the data folder's lock before it is
+// packed (a file rewritten or appended to at the same moment goes in either
+// old or new, never mixed), written under a
 // temporary name beside the archive, read back and checked, and only then
 // renamed to its final name. A failure or a cancel leaves nothing behind.
 

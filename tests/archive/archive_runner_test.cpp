@@ -3,6 +3,7 @@
 
 #include "archive/archive_fixture.h"
 #include "archive/archive_runner.h"
+#include "core/data_lock.h"
 #include "support/disk_full.h"
 #include "support/workspace.h"
 
@@ -109,6 +110,36 @@ TEST(ArchiveRunner, ManualArchiveOnAFullDiskSaysWhyAndLeavesNoFile) {
     EXPECT_TRUE(w.dialogs.texts(BoxKind::Information).isEmpty());
     EXPECT_TRUE(QDir(target).isEmpty()) << QDir(target).entryList().join(",").toStdString();
     EXPECT_EQ(test::folder_files(w.ctx.data.folder), before);
+}
+
+// Another station holds the data folder for longer than the archive waits:
+// the archive fails with the busy message and leaves no file; once the folder
+// is free the next attempt succeeds.
+TEST(ArchiveRunner, ManualArchiveOfABusyDataFolderSaysSo) {
+    const DataLockTiming saved = data_lock_timing();
+    set_data_lock_timing({200, 5000, 1000});
+    test::Workspace w;
+    test::fill_data_folder(w.ctx.data.folder, 100);
+    const QString other_station = w.dir() + "/station2"; // another name for the same folder
+    ASSERT_TRUE(QFile::link(w.ctx.data.folder, other_station));
+    const QString target = w.dir() + "/cel/";
+    QDir().mkpath(target);
+    ArchiveRunner runner(w.ctx);
+    w.dialogs.file_names = {target, target};
+    {
+        const DataLock held(other_station);
+        ASSERT_TRUE(held);
+        runner.run_manual();
+    }
+    const QStringList errors = w.dialogs.errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(data_lock_busy_text())) << errors[0].toStdString();
+    EXPECT_TRUE(QDir(target).isEmpty()) << QDir(target).entryList().join(",").toStdString();
+
+    runner.run_manual();
+    EXPECT_EQ(w.dialogs.texts(BoxKind::Information).size(), 1);
+    EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 1);
+    set_data_lock_timing(saved);
 }
 
 // 2024-03-15, archive at 10:00, ten days kept: one archive although two ticks
