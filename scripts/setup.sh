@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (Debian 12, as root).
 # Does nothing when they are already present.
 set -e
-PACKAGES="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6-dev \
+PACKAGES="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev \
 libzip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev \
 fonts-dejavu-core fonts-liberation poppler-utils python3 qt6-translations-l10n \
 libreoffice-calc-nogui python3-openpyxl python3-xlrd"
