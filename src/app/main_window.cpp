@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/capture_bar.h"
 #include "app/main_layout.h"
 #include "app/pictures.h"
 #include "core/server_warning.h"
@@ -128,6 +129,7 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, archive_.get(), &ArchiveRunner::tick);
+    connect(Timer1, &QTimer::timeout, capture_.get(), [this] { capture_->tick(ctx_.clock->now()); });
     connect(Fparams, &TFparams::archive_now_requested, this, [this] { archive_->run_manual(Fparams); });
 }
 
@@ -178,6 +180,8 @@ void TForm1::create_dialogs() {
     };
     connect(operations_, &WeighingOperations::scale_query_requested, ports_,
             &ScalePorts::set_next_query_kind);
+    connect(operations_, &WeighingOperations::captured_weight_released, capture_.get(),
+            &AutoCapture::return_to_live);
     Fparams = new TFparams(ctx_, this);
     Freport = new TFreport(ctx_, wctx_, *Fwazenie, *printer_, this);
     Freport->pick_client_name = [this]() -> std::optional<QString> {
@@ -202,7 +206,7 @@ void TForm1::connect_params() {
     h.close_ports = [this] { ports_->close_all_ports(); };
     h.reopen_ports = [this] { ports_->open_all_ports(); };
     h.refresh_lists = [this] { operations_->reload(); };
-    h.release_captured_weight = [this] { wctx_.captured_weight_in_use = false; };
+    h.release_captured_weight = [this] { capture_->return_to_live(); };
     h.apply_window_settings = [this] { apply_settings(); };
     h.show_traffic_log = [this](bool on) { Pa_rs_log->setVisible(on); };
     h.open_operators = [this] {
@@ -475,7 +479,7 @@ QWidget* TForm1::build_observed_panel() {
 
 // The scale ports, the weight display and the traffic log.
 void TForm1::build_scale() {
-    capture_ = std::make_unique<AutoCapture>(wctx_);
+    capture_ = std::make_unique<AutoCapture>(ctx_, wctx_, reading_);
     ports_ = new ScalePorts(ctx_, reading_, this);
     ports_->set_display_hold([this] { return capture_->captured_weight_in_use(); });
     connect(ports_, &ScalePorts::frame_shown, this,
@@ -488,6 +492,9 @@ void TForm1::build_scale() {
     Pa_rs_log = new TrafficLogPanel(*ports_, centralWidget());
     Pa_rs_log->setVisible(false);
     log_area_->addWidget(Pa_rs_log);
+    // The capture controls sit under the company lines, above the header's stretch.
+    auto* header = findChild<QWidget*>(QStringLiteral("Pfirma"));
+    static_cast<QVBoxLayout*>(header->layout())->insertWidget(3, new CaptureBar(ctx_, *capture_, header));
 }
 
 void TForm1::set_panel_text(int index, const QString& text) {
@@ -523,11 +530,8 @@ bool TForm1::start_working() {
     apply_operator_rights();
     set_panel_text(9, ctx_.operator_name);
     ports_->start_query_timer();
+    capture_->restore_capture();
     Timer1->start();
-    // Not done yet: when automatic capture was on at the last exit (the
-    // marker file ctx_.data.auto_waga_wl exists) and is off now, it is to be
-    // switched back on here. AutoCapture has no on/off state of its own yet;
-    // this step comes with the capture switch.
     return true;
 }
 

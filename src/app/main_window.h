@@ -76,7 +76,7 @@ private:
     ScaleReading reading_;
     std::unique_ptr<AutoCapture> capture_;
     ScalePorts* ports_ = nullptr;
-    // The 500 ms timer of the time-of-day work: the daily archive.
+    // The 500 ms timer of the time-of-day work: the daily archive and the capture switches.
     QTimer* Timer1 = nullptr;
     std::unique_ptr<ArchiveRunner> archive_;
 

@@ -1,11 +1,158 @@
 #include "weighing/auto_capture.h"
 
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
+#include "scale/scale_reading.h"
 #include "weighing/weighing_context.h"
+
+#include <QFile>
+#include <cmath>
 
 namespace tx {
 
+// --- detector ------------------------------------------------------------------------
+
+std::optional<double> StabilityDetector::feed(double kg, const QDateTime& now, const AppSettings& s) {
+    if (kg == 0)
+        return std::nullopt;
+    if (kg < s.Auto_waga_min) {
+        last_mass_ = 0;
+        return std::nullopt;
+    }
+    if (++count_ == 1) {
+        max_ = min_ = kg;
+    } else {
+        max_ = std::max(max_, kg);
+        min_ = std::min(min_, kg);
+    }
+    if (max_ - min_ > s.Auto_waga_delta) {
+        count_ = 0;
+        return std::nullopt;
+    }
+    if (count_ < s.Auto_waga_ilosc)
+        return std::nullopt;
+    count_ = 0;
+    const bool new_mass = std::abs(kg - last_mass_) > 2 * s.Auto_waga_delta;
+    const bool gap_passed = !last_time_.isValid() || last_time_.msecsTo(now) > min_gap_ms;
+    if (!new_mass || !gap_passed)
+        return std::nullopt;
+    last_mass_ = kg;
+    last_time_ = now;
+    return kg;
+}
+
+// --- schedule ------------------------------------------------------------------------
+
+bool CaptureSchedule::reached(const QTime& at, const QDateTime& now, QDate& done_day) const {
+    if (!at.isValid())
+        return false;
+    // The latest moment at that time of day (seconds 00) not after now.
+    const QTime whole_minute(at.hour(), at.minute());
+    QDateTime due(now.date(), whole_minute);
+    if (due > now)
+        due = QDateTime(now.date().addDays(-1), whole_minute);
+    if (due <= previous_tick_ || due.date() == done_day)
+        return false;
+    done_day = due.date();
+    return true;
+}
+
+std::optional<bool> CaptureSchedule::tick(const QDateTime& now, const AppSettings& s, bool capture_on) {
+    const bool on_due = s.Auto_waga_auto_wl && reached(s.Auto_waga_auto_wl_czas, now, on_day_);
+    const bool off_due = s.Auto_waga_auto_wyl && reached(s.Auto_waga_auto_wyl_czas, now, off_day_);
+    previous_tick_ = now;
+    if (on_due && !capture_on)
+        return true;
+    if (!on_due && off_due && capture_on)
+        return false;
+    return std::nullopt;
+}
+
+// --- the file ------------------------------------------------------------------------
+
+QString format_captured_line(const CapturedWeight& c) {
+    return c.time + u'\t' + c.mass;
+}
+
+QList<CapturedWeight> read_captured_weights(const QString& path) {
+    QList<CapturedWeight> out;
+    for (const QString& line : read_lines_or_empty(path)) {
+        if (line.isEmpty())
+            continue;
+        out.append({get_field(line, 0), get_field(line, 1)});
+    }
+    return out;
+}
+
+// --- capture -------------------------------------------------------------------------
+
+AutoCapture::AutoCapture(AppContext& ctx, WeighingContext& wctx, ScaleReading& reading, QObject* parent)
+    : QObject(parent), ctx_(ctx), wctx_(wctx), reading_(reading), schedule_(ctx.clock->now()) {}
+
 void AutoCapture::feed_capture(const QString& display_text) {
-    last_fed_ = display_text;
+    if (display_text.isEmpty() || display_text == QStringLiteral("- - - - -"))
+        return;
+    const AppSettings& s = ctx_.settings;
+    double r = to_number(to_local_decimal(display_text)).value_or(0);
+    if (s.Masa_w_Mg)
+        r *= 1000;
+    const QDateTime now = ctx_.clock->now();
+    const auto stable = detector_.feed(r, now, s);
+    if (!stable || !capture_on_)
+        return;
+    const double shown = s.Masa_w_Mg ? *stable / 1000 : *stable;
+    unsaved_ << format_captured_line({format_datetime(now), s.format_mass_value(shown)});
+    write_unsaved();
+}
+
+void AutoCapture::write_unsaved() {
+    if (unsaved_.isEmpty())
+        return;
+    // In capture order, all or none: a failed append leaves the file as it was.
+    if (append_lines(ctx_.data.auto_waga, unsaved_))
+        unsaved_.clear();
+    emit unsaved_changed(unsaved_count());
+}
+
+bool AutoCapture::set_capture(bool on) {
+    capture_on_ = on;
+    if (on)
+        detector_.forget_last();
+    emit capture_switched(on);
+    const QString& marker = ctx_.data.auto_waga_wl;
+    if (on)
+        return write_bytes_atomic(marker, {});
+    return !QFile::exists(marker) || QFile::remove(marker);
+}
+
+void AutoCapture::restore_capture() {
+    if (!capture_on_ && QFile::exists(ctx_.data.auto_waga_wl))
+        set_capture(true);
+}
+
+void AutoCapture::tick(const QDateTime& now) {
+    if (const auto on = schedule_.tick(now, ctx_.settings, capture_on_))
+        set_capture(*on);
+    write_unsaved();
+}
+
+void AutoCapture::use_captured(const CapturedWeight& c) {
+    if (!wctx_.captured_weight_in_use)
+        live_text_ = reading_.text();
+    wctx_.captured_weight_in_use = true;
+    wctx_.captured_time = c.time;
+    reading_.set_text(c.mass);
+    emit captured_weight_changed(true);
+}
+
+void AutoCapture::return_to_live() {
+    wctx_.captured_weight_in_use = false;
+    if (live_text_) {
+        reading_.set_text(*live_text_);
+        live_text_.reset();
+    }
+    emit captured_weight_changed(false);
 }
 
 bool AutoCapture::captured_weight_in_use() const {

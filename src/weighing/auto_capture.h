@@ -1,32 +1,130 @@
 #pragma once
-// Automatic capture of stable masses. The weight parser hands it every text it
-// shows; while an operator-picked captured mass is on the display (the flag of
-// the weighing context), live indicator frames must leave the display alone.
+// Automatic capture of stable masses, for weighing while nobody is at the
+// desk. Every mass the display shows goes through a stability detector; while
+// capture is on, each stable mass of a new vehicle becomes a line of
+// auto_waga.txt (capture time, mass). Later the operator picks one of those
+// lines: its mass holds the display and its time becomes the time of the next
+// weighing.
 
+#include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace tx {
 
+struct AppContext;
+struct AppSettings;
 struct WeighingContext;
+class ScaleReading;
 
-class AutoCapture {
+// Finds stable masses in the stream of readings (kilograms). A reading counts
+// from Auto_waga_min on; Auto_waga_ilosc counted readings whose spread stays
+// within Auto_waga_delta make a stable mass. A stable mass is new when it lies
+// more than twice the band from the last one and the last one is more than
+// `min_gap_ms` old; a reading below the minimum (not exactly 0) forgets the
+// last one, as the vehicle has left the scale.
+class StabilityDetector {
 public:
-    explicit AutoCapture(WeighingContext& wctx) : wctx_(wctx) {}
-    virtual ~AutoCapture() = default;
+    // 4 x 0.0000117 day.
+    static constexpr double min_gap_ms = 4 * 0.0000117 * 24 * 3600 * 1000;
 
-    // Called after every parsed indicator frame with the display text.
-    virtual void feed_capture(const QString& display_text);
-
-    // A mass picked from the captured list is on the display.
-    bool captured_weight_in_use() const;
-
-    // The text fed last (the stability detector that consumes the texts is
-    // not built yet; keeping the last one lets callers see what it was given).
-    const QString& last_fed() const { return last_fed_; }
+    // One reading; the new stable mass when this reading completes one.
+    std::optional<double> feed(double kg, const QDateTime& now, const AppSettings& s);
+    // Forgets the last stable mass: the next stable mass is new whatever it is.
+    void forget_last() { last_mass_ = 0; }
+    double last_mass() const { return last_mass_; }
 
 private:
+    int count_ = 0;
+    double max_ = 0;
+    double min_ = 0;
+    double last_mass_ = 0; // 0: none since the scale was last seen below the minimum
+    QDateTime last_time_;
+};
+
+// The two switches of the day (Auto_waga_auto_wl at Auto_waga_auto_wl_czas,
+// Auto_waga_auto_wyl at Auto_waga_auto_wyl_czas). A switch time counts as
+// reached when it lies after the previous tick and not after this one, so a
+// late tick still switches; each switch time is acted on once a day.
+class CaptureSchedule {
+public:
+    explicit CaptureSchedule(const QDateTime& start) : previous_tick_(start) {}
+
+    // The state capture is to be switched to now, if any.
+    std::optional<bool> tick(const QDateTime& now, const AppSettings& s, bool capture_on);
+
+private:
+    // Whether the time of day `at` lies in (previous tick, now] on a day not
+    // yet acted on; marks the day when it does.
+    bool reached(const QTime& at, const QDateTime& now, QDate& done_day) const;
+
+    QDateTime previous_tick_;
+    QDate on_day_;
+    QDate off_day_;
+};
+
+// One line of auto_waga.txt.
+struct CapturedWeight {
+    QString time; // record date-time form
+    QString mass; // display unit, mass form with "."
+};
+QString format_captured_line(const CapturedWeight& c);
+// The lines of the file in file order; a missing file is an empty list.
+QList<CapturedWeight> read_captured_weights(const QString& path);
+
+class AutoCapture : public QObject {
+    Q_OBJECT
+public:
+    AutoCapture(AppContext& ctx, WeighingContext& wctx, ScaleReading& reading, QObject* parent = nullptr);
+
+    // After every frame the display showed, with the display text.
+    void feed_capture(const QString& display_text);
+
+    // Switches capture on or off and keeps the marker file auto_waga_wl.txt in
+    // step (present exactly while on). False when the marker could not be
+    // written or removed; the switch holds for this run all the same.
+    bool set_capture(bool on);
+    bool capture_on() const { return capture_on_; }
+    // Start-up after the login: capture that was on when the program last
+    // ended (the marker exists) is switched on again.
+    void restore_capture();
+    // The main window's 500 ms tick: the scheduled switches, and another try
+    // at captures the file has not taken yet.
+    void tick(const QDateTime& now);
+
+    // Captures made while on that auto_waga.txt has not taken yet (a failed
+    // append); they are kept and written at the next capture or tick.
+    int unsaved_count() const { return int(unsaved_.size()); }
+
+    // A mass picked from the list: it holds the display (live frames are
+    // ignored) and its time becomes the time of the next weighing.
+    void use_captured(const CapturedWeight& c);
+    // Back to the live mass; the line stays in the file.
+    void return_to_live();
+    bool captured_weight_in_use() const;
+
+    const StabilityDetector& detector() const { return detector_; }
+
+signals:
+    void capture_switched(bool on);
+    void unsaved_changed(int count);
+    // A picked mass was put on the display or released.
+    void captured_weight_changed(bool in_use);
+
+private:
+    void write_unsaved();
+
+    AppContext& ctx_;
     WeighingContext& wctx_;
-    QString last_fed_;
+    ScaleReading& reading_;
+    StabilityDetector detector_;
+    CaptureSchedule schedule_;
+    bool capture_on_ = false;
+    QStringList unsaved_;
+    // The live display text the picked mass replaced, shown again on release.
+    std::optional<QString> live_text_;
 };
 
 } // namespace tx
