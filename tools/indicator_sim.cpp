@@ -33,18 +33,20 @@ struct Options {
     std::string profile = "steady";
     long mass = 18000;
     double rate = 10;
+    double speed = 1; // the truck profile's clock runs this many times faster
+    long step = 0;    // each truck of the truck profile this much heavier than the one before
     int baud = 9600;
     long count = 0; // frames to send; 0 = until interrupted
     unsigned seed = 1;
 };
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: indicator_sim (--pty | --device PATH) [--profile steady|truck|noise]\n"
-                 "                     [--mass KG] [--rate FRAMES_PER_S] [--baud N] [--count N] [--seed N]\n"
-                 "  steady  the same mass in every frame\n"
-                 "  truck   empty scale, a truck of --mass driving on, standing, driving off, again\n"
-                 "  noise   random bytes (a line with a wrong baud rate or a faulty cable)\n");
+    std::fprintf(stderr, "usage: indicator_sim (--pty | --device PATH) [--profile steady|truck|noise]\n"
+                         "                     [--mass KG] [--rate FRAMES_PER_S] [--speed F] [--step KG]\n"
+                         "                     [--baud N] [--count N] [--seed N]\n"
+                         "  steady  the same mass in every frame\n"
+                         "  truck   empty scale, a truck of --mass driving on, standing, driving off, again\n"
+                         "  noise   random bytes (a line with a wrong baud rate or a faulty cable)\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -62,6 +64,10 @@ bool parse(int argc, char** argv, Options& o) {
             o.mass = std::strtol(v, nullptr, 10);
         } else if (a == "--rate" && (v = next())) {
             o.rate = std::strtod(v, nullptr);
+        } else if (a == "--step" && (v = next())) {
+            o.step = std::strtol(v, nullptr, 10);
+        } else if (a == "--speed" && (v = next())) {
+            o.speed = std::strtod(v, nullptr);
         } else if (a == "--baud" && (v = next())) {
             o.baud = std::atoi(v);
         } else if (a == "--count" && (v = next())) {
@@ -76,7 +82,7 @@ bool parse(int argc, char** argv, Options& o) {
         return false;
     if (o.profile != "steady" && o.profile != "truck" && o.profile != "noise")
         return false;
-    return o.rate > 0 && o.rate <= 1000;
+    return o.rate > 0 && o.rate <= 1000 && o.speed > 0 && o.speed <= 100;
 }
 
 speed_t speed_of(int baud) {
@@ -114,9 +120,11 @@ void make_raw(int fd, int baud) {
 }
 
 // The mass of the truck profile at time t (seconds): 3 s empty, 4 s driving
-// on, 8 s standing, 3 s driving off, and again.
-long truck_mass(double t, long full, std::mt19937& rng) {
+// on, 8 s standing, 3 s driving off, and again; each truck `step` heavier
+// than the one before.
+long truck_mass(double t, long first, long step, std::mt19937& rng) {
     const double cycle = std::fmod(t, 18.0);
+    const long full = first + step * long(t / 18.0);
     double m;
     bool moving = true;
     if (cycle < 3) {
@@ -196,7 +204,7 @@ int main(int argc, char** argv) {
         if (o.profile == "steady") {
             bytes = frame(o.mass, true);
         } else if (o.profile == "truck") {
-            const long m = truck_mass(t, o.mass, rng);
+            const long m = truck_mass(t * o.speed, o.mass, o.step, rng);
             bytes = frame(m, m == last);
             last = m;
         } else {
