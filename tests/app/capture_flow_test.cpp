@@ -173,3 +173,41 @@ TEST(CaptureFlow, CaptureTheDiskRefusesIsMarkedUntilWritten) {
     EXPECT_EQ(c.captured().back(), "2024-03-05, 07:04:09\t31260");
     EXPECT_FALSE(mark->isVisibleTo(c.form.get()));
 }
+
+// The capture controls and the list window at 1024 x 768: whole and apart
+// (TARVOMEX_SHOTS=<folder> saves both for a look by eye).
+TEST(CaptureFlow, ControlsAndListFitTheScreen) {
+    CaptureWindow c;
+    c.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.form.get()));
+    const QString shots = qEnvironmentVariable("TARVOMEX_SHOTS");
+    c.w.dialogs.modal_handlers.push_back([&](QDialog& d) {
+        auto& list = static_cast<TFautoadd_weights&>(d);
+        list.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+        EXPECT_LE(list.frameGeometry().height(), 768 - 40);
+        for (QWidget* b : {list.BBok, list.BBcancel, list.BBdelete, list.BBdelete_all})
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+        if (!shots.isEmpty())
+            list.grab().save(shots + "/Fautoadd_weights.png");
+        list.LVweights->setCurrentIndex(list.model().index(1, 0));
+        QTest::mouseClick(list.BBok, Qt::LeftButton);
+        return list.result() == QDialog::Accepted;
+    });
+    QTest::mouseClick(c.child<QToolButton>("SBautoadd_weights"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QWidget* bar = c.child<QWidget>("Pautoadd");
+    const QRect shown = c.child<QWidget>("Pweight")->geometry();
+    const QRect bar_rect(bar->mapTo(c.form.get(), QPoint()), bar->size());
+    EXPECT_FALSE(
+        bar_rect.intersects(QRect(c.child<QWidget>("Pweight")->mapTo(c.form.get(), QPoint()), shown.size())));
+    for (const char* name :
+         {"SBautoadd_enabled", "SBautoadd_weights", "Lautoadd_datetime", "SBautoadd_delete"}) {
+        QWidget* w = c.child<QWidget>(name);
+        EXPECT_TRUE(w->isVisibleTo(c.form.get())) << name;
+        EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+        EXPECT_TRUE(bar->rect().contains(QRect(w->mapTo(bar, QPoint()), w->size()))) << name;
+    }
+    if (!shots.isEmpty())
+        c.form->grab().save(shots + "/main_window_picked_mass.png");
+}
