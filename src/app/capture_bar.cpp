@@ -28,6 +28,9 @@ CaptureBar::CaptureBar(AppContext& ctx, AutoCapture& capture, QWidget* parent)
                                    QStringLiteral("Włącz/wyłącz automatyczne zapisywanie ważeń"));
     SBautoadd_enabled->setCheckable(true);
     SBautoadd_enabled->setAutoRaise(false);
+    // Seen from across the office: capture on is green.
+    SBautoadd_enabled->setStyleSheet(
+        QStringLiteral("QToolButton:checked { background: #2e8b57; color: white; font-weight: bold; }"));
     SBautoadd_weights = named_tool(this, "SBautoadd_weights", QStringLiteral("Zapisane ważenia"),
                                    QStringLiteral("Wybierz ważenie spośród automatycznie zapisanych ważeń"));
     SBautoadd_weights->setAutoRaise(false);
