@@ -190,23 +190,25 @@ void CatalogWindow::load_list() {
         read_catalog(false);
         show_rows();
         ctx_.dialogs->warning(setup_.file_missing);
-        return;
+    } else {
+        BusyCursor busy;
+        read_catalog(true);
+        show_rows();
     }
-    BusyCursor busy;
-    read_catalog(true);
-    show_rows();
+    if (row_count() > 0)
+        list_->setFocus();
 }
 
+// Refilling the list leaves the focus where it is: the search refills it on
+// every key while the operator goes on typing.
 void CatalogWindow::show_rows() {
     const QList<QTreeWidgetItem*> items = make_rows(search_active() ? Esearch->text() : QString());
     list_->setUpdatesEnabled(false);
     list_->clear();
     list_->addTopLevelItems(items);
     list_->setUpdatesEnabled(true);
-    if (row_count() > 0) {
+    if (row_count() > 0)
         select_row(0);
-        list_->setFocus();
-    }
 }
 
 int CatalogWindow::selected_row() const {

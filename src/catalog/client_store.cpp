@@ -1,6 +1,7 @@
 #include "catalog/client_store.h"
 
 #include "core/data_file.h"
+#include "core/text_lines.h"
 #include "core/text_util.h"
 
 #include <QFileInfo>
@@ -55,18 +56,19 @@ QString format_client_record(const client_record& in) {
 }
 
 std::optional<client_catalog> load_client_catalog(const QString& path) {
-    auto lines = read_lines(path);
+    const auto lines = read_text_lines(path);
     if (!lines)
         return std::nullopt;
     client_catalog c;
     c.records.reserve(lines->size());
     c.upper_lines.reserve(lines->size());
-    for (const QString& l : *lines) {
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const QStringView l = lines->line(i);
         // An empty line (a trailing blank line, say) holds no client.
         if (l.isEmpty())
             continue;
         c.records.push_back(parse_client_record(l));
-        c.upper_lines.push_back(upper_pl(l));
+        c.upper_lines.push_back(upper_pl(l.toString()));
     }
     return c;
 }

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/data_lock.h"
+#include "core/text_lines.h"
 #include "core/text_util.h"
 #include "catalog/client_store.h"
 
@@ -74,13 +75,14 @@ int material_stock_icon(double stock, double norm) {
 }
 
 std::optional<material_catalog> load_material_catalog(const QString& path) {
-    auto lines = read_lines(path);
+    const auto lines = read_text_lines(path);
     if (!lines)
         return std::nullopt;
     material_catalog c;
     c.records.reserve(lines->size());
     c.upper_lines.reserve(lines->size());
-    for (const QString& l : *lines) {
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const QStringView l = lines->line(i);
         if (l.isEmpty())
             continue;
         // A line with a damaged number cannot be shown as a material; the rest
@@ -91,7 +93,7 @@ std::optional<material_catalog> load_material_catalog(const QString& path) {
             continue;
         }
         c.records.push_back(std::move(*r));
-        c.upper_lines.push_back(upper_pl(l));
+        c.upper_lines.push_back(upper_pl(l.toString()));
     }
     return c;
 }

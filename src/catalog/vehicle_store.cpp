@@ -3,18 +3,22 @@
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/data_lock.h"
+#include "core/text_lines.h"
 #include "core/text_util.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -251,66 +255,272 @@ std::optional<double> tare_number(QStringView field) {
 
 } // namespace
 
-// pojazdy.txt as read, with the derived forms the lookups need, each built
-// the first time it is asked for. The lines never change, so views into them
-// stay valid as long as the object lives.
+namespace {
+
+// upper_pl for the catalogue search, by table: the search upper-cases whole
+// files of half a million lines.
+char16_t upper_pl_char(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    switch (c) {
+    case u'ą':
+        return u'Ą';
+    case u'ć':
+        return u'Ć';
+    case u'ę':
+        return u'Ę';
+    case u'ł':
+        return u'Ł';
+    case u'ń':
+        return u'Ń';
+    case u'ó':
+        return u'Ó';
+    case u'ś':
+        return u'Ś';
+    case u'ź':
+        return u'Ź';
+    case u'ż':
+        return u'Ż';
+    default:
+        return c;
+    }
+}
+
+QString upper_pl_fast(QStringView text) {
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        d[i] = upper_pl_char(s[i]);
+    return out;
+}
+
+QString upper_ascii_of(QStringView text) {
+    return upper_ascii(text.toString());
+}
+
+bool has_lower_ascii(QStringView text) {
+    for (QChar c : text)
+        if (c >= u'a' && c <= u'z')
+            return true;
+    return false;
+}
+
+// Strings made by the file object itself (appended and replaced lines,
+// upper-cased or blank-free registrations): views into them stay valid
+// because a QString's characters do not move when the QString does.
+class OwnTexts {
+public:
+    QStringView keep(QString text) {
+        texts_.push_back(std::move(text));
+        return texts_.back();
+    }
+
+private:
+    std::deque<QString> texts_;
+};
+
+// The first eight code units of a text packed into two numbers, in the
+// order of the texts' code units as far as those go (a shorter text first):
+// sorting half a million registrations compares numbers, not strings.
+struct Head {
+    quint64 a = 0, b = 0;
+    Head() = default;
+    explicit Head(QStringView t) {
+        for (qsizetype k = 0; k < 8; ++k) {
+            quint64& h = k < 4 ? a : b;
+            h = (h << 16) | (k < t.size() ? t[k].unicode() : 0u);
+        }
+    }
+    auto operator<=>(const Head&) const = default;
+};
+
+// A sorted index of keys, each with the line it came from. Keys compare by
+// code units, equal keys by line, so a range of one key lists its lines in
+// file order.
+struct KeyedLine {
+    Head head;
+    QStringView key;
+    int line = 0;
+    KeyedLine(QStringView k, int l) : head(k), key(k), line(l) {}
+    bool operator<(const KeyedLine& o) const {
+        if (head != o.head)
+            return head < o.head;
+        // Equal heads of texts of at most eight units: equal texts.
+        const int c = key.size() <= 8 && o.key.size() <= 8 ? 0 : key.compare(o.key);
+        return c != 0 ? c < 0 : line < o.line;
+    }
+};
+
+using KeyIndex = std::vector<KeyedLine>;
+
+void index_insert(KeyIndex& index, KeyedLine entry) {
+    index.insert(std::upper_bound(index.begin(), index.end(), entry), entry);
+}
+
+void index_erase(KeyIndex& index, KeyedLine entry) {
+    auto it = std::lower_bound(index.begin(), index.end(), entry);
+    if (it != index.end() && it->line == entry.line && it->key == entry.key)
+        index.erase(it);
+}
+
+// The first entry whose key is not before `prefix`: the start of the keys
+// beginning with it.
+KeyIndex::const_iterator first_with_prefix(const KeyIndex& index, QStringView prefix) {
+    return std::lower_bound(index.begin(), index.end(), KeyedLine{prefix, -1});
+}
+
+// The lines whose key starts with `prefix`, in file order.
+std::vector<int> lines_with_prefix(const KeyIndex& index, QStringView prefix) {
+    auto it = first_with_prefix(index, prefix);
+    std::vector<int> lines;
+    for (; it != index.end() && it->key.startsWith(prefix); ++it)
+        lines.push_back(it->line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+} // namespace
+
+// pojazdy.txt as read: one decoded text with a view per line, then the lines
+// this module appended or replaced itself since, so a weighing that
+// remembers its vehicle keeps the parsed copy and its indices. The derived
+// forms are built the first time they are asked for and kept up to date by
+// append() and replace() from then on.
 class VehicleFile {
 public:
-    explicit VehicleFile(QStringList l) : lines(std::move(l)) {}
-    const QStringList lines;
-
-    const QStringList& upper() const {
-        QMutexLocker lock(&mutex_);
-        if (!upper_built_) {
-            upper_.reserve(lines.size());
-            for (const QString& l : lines)
-                upper_.append(upper_pl(l));
-            upper_built_ = true;
-        }
-        return upper_;
+    explicit VehicleFile(TextLines text) : text_(std::move(text)) {
+        lines_.reserve(size_t(text_.size()));
+        for (qsizetype i = 0; i < text_.size(); ++i)
+            lines_.push_back(text_.line(i));
     }
-    const QStringList& compact_registries() const {
+
+    int size() const { return int(lines_.size()); }
+    QStringView line(int i) const { return lines_[size_t(i)]; }
+
+    // ---- changes of this module's own writes
+    void append(const QString& text) {
         QMutexLocker lock(&mutex_);
-        if (!compact_built_) {
-            compact_.reserve(lines.size());
-            for (const QString& l : lines)
-                compact_.append(remove_spaces(field_view(l, 0).toString()));
-            compact_built_ = true;
+        const int i = size();
+        lines_.push_back(own_.keep(text));
+        add_to_indices(i);
+        if (order_built_)
+            insert_in_order(i);
+    }
+    // Every line equal to `old_line` becomes `new_line`.
+    void replace(QStringView old_line, const QString& new_line) {
+        QMutexLocker lock(&mutex_);
+        const std::vector<int> hits = equal_lines(old_line);
+        if (hits.empty())
+            return;
+        const QStringView kept = own_.keep(new_line);
+        for (int i : hits) {
+            remove_from_indices(i);
+            lines_[size_t(i)] = kept;
+            replaced_.insert(i);
+            add_to_indices(i);
         }
-        return compact_;
+        // A changed registration moves in the collated list; its next use sorts again.
+        order_built_ = false;
+        cards_.reset();
+        card_lines_.clear();
+    }
+
+    // ---- lookups
+    bool contains(QStringView line) const {
+        QMutexLocker lock(&mutex_);
+        return !equal_lines(line).empty();
+    }
+    // Lines whose text starts with the registration `prefix`, in file order.
+    std::vector<int> registry_prefix(QStringView prefix) const {
+        QMutexLocker lock(&mutex_);
+        if (prefix.contains(u'\t')) {
+            std::vector<int> out;
+            for (int i = 0; i < size(); ++i)
+                if (line(i).startsWith(prefix))
+                    out.push_back(i);
+            return out;
+        }
+        return lines_with_prefix(by_registry(), prefix);
+    }
+    // Lines whose registration without blanks starts with `compact`, in file
+    // order: the registrations without blanks from the registration index,
+    // the few with blanks from their own.
+    std::vector<int> compact_prefix(QStringView compact) const {
+        QMutexLocker lock(&mutex_);
+        std::vector<int> out;
+        const KeyIndex& regs = by_registry();
+        for (auto it = first_with_prefix(regs, compact); it != regs.end() && it->key.startsWith(compact);
+             ++it)
+            if (!it->key.contains(u' '))
+                out.push_back(it->line);
+        build_spaced();
+        for (auto it = first_with_prefix(spaced_, compact);
+             it != spaced_.end() && it->key.startsWith(compact); ++it)
+            out.push_back(it->line);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The distinct offered registrations starting with `upper_prefix`, at most `limit`.
+    std::vector<QStringView> offered(QStringView upper_prefix, int limit) const {
+        QMutexLocker lock(&mutex_);
+        build_offered();
+        auto it = std::lower_bound(offered_.begin(), offered_.end(), upper_prefix,
+                                   [](const Offered& o, QStringView p) { return o.key.compare(p) < 0; });
+        std::vector<QStringView> out;
+        for (; it != offered_.end() && int(out.size()) < limit && it->key.startsWith(upper_prefix); ++it)
+            out.push_back(it->key);
+        return out;
     }
     // Line indices in list order: registration in the locale's order, lines
     // the collator finds equal in file order.
-    const std::vector<int>& list_order() const {
+    std::vector<int> list_order() const {
         QMutexLocker lock(&mutex_);
-        if (!order_built_) {
-            // Collate each distinct registration once, then place the lines
-            // by the rank of their registration (a counting sort keeps file
-            // order within a rank).
-            const int n = int(lines.size());
-            TextIds regs(n);
-            std::vector<int> reg_of(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                reg_of[size_t(i)] = regs.insert(field_view(lines[i], 0));
-            const std::vector<int> rank = collation_ranks(regs);
-            std::vector<int> start(size_t(regs.size()) + 1, 0);
-            for (int i = 0; i < n; ++i)
-                ++start[size_t(rank[size_t(reg_of[size_t(i)])]) + 1];
-            std::partial_sum(start.begin(), start.end(), start.begin());
-            order_.resize(size_t(n));
-            for (int i = 0; i < n; ++i)
-                order_[size_t(start[size_t(rank[size_t(reg_of[size_t(i)])])]++)] = i;
-            order_built_ = true;
-        }
+        if (!order_built_)
+            build_order();
         return order_;
     }
+    // The lines whose upper_pl form contains `upper_filter`, as flags by line.
+    std::vector<char> matching(const QString& upper_filter) const {
+        QMutexLocker lock(&mutex_);
+        std::vector<char> hit(size_t(size()), 0);
+        if (upper_text_.isNull())
+            upper_text_ = upper_pl_fast(text_.text());
+        // One search through the upper-cased file; a hit marks its line and
+        // the search goes on after that line. The first character is found by
+        // the vectorised character search and the rest compared in place,
+        // which beats a search for the whole text over tens of megabytes.
+        const QStringView all = upper_text_;
+        const QChar first = upper_filter.front();
+        const QStringView rest = QStringView(upper_filter).sliced(1);
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype at = all.indexOf(first, from);
+            if (at < 0)
+                break;
+            if (!all.sliced(at + 1).startsWith(rest)) {
+                from = at + 1;
+                continue;
+            }
+            const int i = int(text_.line_at(at));
+            if (!replaced_.contains(i))
+                hit[size_t(i)] = 1;
+            from = text_.line_end(i);
+        }
+        for (int i = int(text_.size()); i < size(); ++i)
+            hit[size_t(i)] = upper_pl_fast(line(i)).contains(upper_filter);
+        for (int i : replaced_)
+            hit[size_t(i)] = upper_pl_fast(line(i)).contains(upper_filter);
+        return hit;
+    }
     // First line index of a card code; -1 when none.
-    int first_with_card(const QString& card) const {
+    int first_with_card(QStringView card) const {
         QMutexLocker lock(&mutex_);
         if (!cards_) {
-            cards_.emplace(lines.size());
-            for (int i = 0; i < lines.size(); ++i)
-                if (cards_->insert(field_view(lines[i], 8)) == int(card_lines_.size()))
+            cards_.emplace(size());
+            card_lines_.clear();
+            for (int i = 0; i < size(); ++i)
+                if (cards_->insert(field_view(line(i), 8)) == int(card_lines_.size()))
                     card_lines_.push_back(i);
         }
         const int id = cards_->find(card);
@@ -318,11 +528,146 @@ public:
     }
 
 private:
+    struct Offered {
+        QStringView key; // upper-cased registration
+        int lines;       // how many lines carry it
+    };
+
+    std::vector<int> equal_lines(QStringView l) const {
+        std::vector<int> out;
+        for (int i : lines_with_prefix(by_registry(), field_view(l, 0)))
+            if (line(i) == l)
+                out.push_back(i);
+        return out;
+    }
+    const KeyIndex& by_registry() const {
+        if (!by_registry_built_) {
+            by_registry_.reserve(size_t(size()));
+            for (int i = 0; i < size(); ++i)
+                by_registry_.push_back({field_view(line(i), 0), i});
+            std::sort(by_registry_.begin(), by_registry_.end());
+            by_registry_built_ = true;
+        }
+        return by_registry_;
+    }
+    void build_spaced() const {
+        if (spaced_built_)
+            return;
+        for (const KeyedLine& e : by_registry())
+            if (e.key.contains(u' '))
+                spaced_.push_back({own_.keep(remove_spaces(e.key.toString())), e.line});
+        std::sort(spaced_.begin(), spaced_.end());
+        spaced_built_ = true;
+    }
+    QStringView offered_key(QStringView reg) const {
+        return has_lower_ascii(reg) ? own_.keep(upper_ascii_of(reg)) : reg;
+    }
+    static bool offered_registry(QStringView reg) { return reg.size() >= 7; }
+    void build_offered() const {
+        if (offered_built_)
+            return;
+        KeyIndex keys;
+        keys.reserve(size_t(size()));
+        for (int i = 0; i < size(); ++i)
+            if (const QStringView reg = field_view(line(i), 0); offered_registry(reg))
+                keys.push_back({offered_key(reg), 0});
+        std::sort(keys.begin(), keys.end());
+        for (const KeyedLine& k : keys) {
+            if (!offered_.empty() && offered_.back().key == k.key)
+                ++offered_.back().lines;
+            else
+                offered_.push_back({k.key, 1});
+        }
+        offered_built_ = true;
+    }
+    void offer(QStringView reg, int delta) const {
+        if (!offered_registry(reg))
+            return;
+        const QStringView key = delta > 0 ? offered_key(reg) : QStringView();
+        const QString up = delta > 0 ? QString() : upper_ascii_of(reg);
+        const QStringView find = delta > 0 ? key : QStringView(up);
+        auto it = std::lower_bound(offered_.begin(), offered_.end(), find,
+                                   [](const Offered& o, QStringView p) { return o.key.compare(p) < 0; });
+        if (it != offered_.end() && it->key == find) {
+            it->lines += delta;
+            if (it->lines <= 0)
+                offered_.erase(it);
+        } else if (delta > 0) {
+            offered_.insert(it, {key, 1});
+        }
+    }
+    void add_to_indices(int i) {
+        const QStringView reg = field_view(line(i), 0);
+        if (by_registry_built_)
+            index_insert(by_registry_, {reg, i});
+        if (spaced_built_ && reg.contains(u' '))
+            index_insert(spaced_, {own_.keep(remove_spaces(reg.toString())), i});
+        if (offered_built_)
+            offer(reg, +1);
+        if (cards_ && cards_->insert(field_view(line(i), 8)) == int(card_lines_.size()))
+            card_lines_.push_back(i);
+    }
+    void remove_from_indices(int i) {
+        const QStringView reg = field_view(line(i), 0);
+        if (by_registry_built_)
+            index_erase(by_registry_, {reg, i});
+        if (spaced_built_ && reg.contains(u' '))
+            index_erase(spaced_, {remove_spaces(reg.toString()), i});
+        if (offered_built_)
+            offer(reg, -1);
+    }
+    void build_order() const {
+        const QCollator collator;
+        if (collator.locale().language() == QLocale::C && collator.caseSensitivity() == Qt::CaseSensitive) {
+            // Code-unit collation is the registration index's own order.
+            order_.clear();
+            order_.reserve(size_t(size()));
+            for (const KeyedLine& e : by_registry())
+                order_.push_back(e.line);
+            order_built_ = true;
+            return;
+        }
+        // Collate each distinct registration once, then place the lines by
+        // the rank of their registration (a counting sort keeps file order
+        // within a rank).
+        const int n = size();
+        TextIds regs(n);
+        std::vector<int> reg_of(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            reg_of[size_t(i)] = regs.insert(field_view(line(i), 0));
+        const std::vector<int> rank = collation_ranks(regs);
+        std::vector<int> start(size_t(regs.size()) + 1, 0);
+        for (int i = 0; i < n; ++i)
+            ++start[size_t(rank[size_t(reg_of[size_t(i)])]) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        order_.assign(size_t(n), 0);
+        for (int i = 0; i < n; ++i)
+            order_[size_t(start[size_t(rank[size_t(reg_of[size_t(i)])])]++)] = i;
+        order_built_ = true;
+    }
+    // An appended line goes after every line the collator does not put after it.
+    void insert_in_order(int i) {
+        QCollator collator;
+        const QString reg = field_view(line(i), 0).toString();
+        auto it = std::upper_bound(order_.begin(), order_.end(), reg, [&](const QString& r, int j) {
+            return collator.compare(r, field_view(line(j), 0)) < 0;
+        });
+        order_.insert(it, i);
+    }
+
+    TextLines text_;
+    std::vector<QStringView> lines_;
+    mutable OwnTexts own_;
+    QSet<int> replaced_; // lines of the text that were replaced since it was read
+
     mutable QMutex mutex_;
-    mutable bool upper_built_ = false, compact_built_ = false, order_built_ = false;
-    mutable QStringList upper_;
-    mutable QStringList compact_;
+    mutable bool by_registry_built_ = false, spaced_built_ = false, offered_built_ = false,
+                 order_built_ = false;
+    mutable KeyIndex by_registry_;
+    mutable KeyIndex spaced_; // the registrations with blanks, without them
+    mutable std::vector<Offered> offered_;
     mutable std::vector<int> order_;
+    mutable QString upper_text_;
     mutable std::optional<TextIds> cards_;
     mutable std::vector<int> card_lines_; // first line of each card code
 };
@@ -331,8 +676,21 @@ private:
 // every registration without trailer, gets an index built once.
 class TareFile {
 public:
-    explicit TareFile(QStringList l) : lines(std::move(l)) {}
-    const QStringList lines;
+    explicit TareFile(TextLines text) : text_(std::move(text)) {
+        lines_.reserve(size_t(text_.size()));
+        for (qsizetype i = 0; i < text_.size(); ++i)
+            lines_.push_back(text_.line(i));
+    }
+
+    int size() const { return int(lines_.size()); }
+    QStringView line(int i) const { return lines_[size_t(i)]; }
+
+    // A pair remembered by this module: never a line without trailer, so the
+    // index of those stays as it is.
+    void append(const QString& text) {
+        QMutexLocker lock(&mutex_);
+        lines_.push_back(own_.keep(text));
+    }
 
     struct Solo {
         int time_line = -1; // first line of the registration
@@ -342,12 +700,12 @@ public:
     const Solo* solo(QStringView registry) const {
         QMutexLocker lock(&mutex_);
         if (!solo_ids_) {
-            solo_ids_.emplace(lines.size());
-            for (int i = 0; i < lines.size(); ++i) {
-                const QString& l = lines[i];
+            solo_ids_.emplace(size());
+            for (int i = 0; i < size(); ++i) {
+                const QStringView l = line(i);
                 // fields 0 and 1 in one pass: the registration, then an empty trailer
                 const qsizetype tab = l.indexOf(u'\t');
-                const QStringView reg = tab < 0 ? QStringView(l) : QStringView(l).left(tab);
+                const QStringView reg = tab < 0 ? l : l.left(tab);
                 if (tab >= 0 && tab + 1 < l.size() && l[tab + 1] != u'\t')
                     continue;
                 const int id = solo_ids_->insert(reg);
@@ -368,6 +726,9 @@ public:
     }
 
 private:
+    TextLines text_;
+    std::vector<QStringView> lines_;
+    OwnTexts own_;
     mutable QMutex mutex_;
     mutable std::optional<TextIds> solo_ids_;
     mutable std::vector<Solo> solo_;
@@ -375,7 +736,7 @@ private:
 
 namespace {
 
-bool pair_matches(QStringView line, const QString& registry, const QString& registry2) {
+bool pair_matches(QStringView line, QStringView registry, QStringView registry2) {
     // fields 0 and 1 equal, compared without splitting the line
     const qsizetype n = registry.size();
     if (!line.startsWith(registry) || line.size() <= n || line[n] != u'\t')
@@ -385,9 +746,10 @@ bool pair_matches(QStringView line, const QString& registry, const QString& regi
     return rest.startsWith(registry2) && (rest.size() == m || rest[m] == u'\t');
 }
 
+// A parsed file and the stamp of the file it reflects.
 template <class File> struct CacheSlot {
     FileStamp stamp;
-    std::shared_ptr<const File> file;
+    std::shared_ptr<File> file;
 };
 
 QMutex g_cache_mutex;
@@ -404,11 +766,11 @@ std::shared_ptr<const File> cached(QHash<QString, CacheSlot<File>>& cache, const
     slot = {};
     if (!stamp.exists)
         return nullptr;
-    auto lines = read_lines(path);
-    if (!lines)
+    auto text = read_text_lines(path);
+    if (!text)
         return nullptr;
     slot.stamp = stamp;
-    slot.file = std::make_shared<const File>(std::move(*lines));
+    slot.file = std::make_shared<File>(std::move(*text));
     return slot.file;
 }
 
@@ -425,6 +787,55 @@ void forget(const QString& path) {
     g_tare_files.remove(path);
 }
 
+// A line as a fresh read of the file gives it back: a character outside the
+// code page is stored as its replacement.
+QString as_stored(const QString& line) {
+    return decode_1250(encode_1250(line));
+}
+
+// True when the file ends with a line end (or is empty): a line appended to
+// it is then a line of its own, as the parsed copy will show it.
+bool ends_with_line_end(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (f.size() == 0)
+        return true;
+    char last = 0;
+    return f.seek(f.size() - 1) && f.getChar(&last) && last == '\n';
+}
+
+// The stamp a parsed copy must carry for a write of this module to update it
+// afterwards: the file as it is now, unchanged since it was parsed.
+template <class File>
+std::optional<FileStamp> current_stamp(QHash<QString, CacheSlot<File>>& cache, const QString& path) {
+    const FileStamp now = stamp_of(path);
+    QMutexLocker lock(&g_cache_mutex);
+    auto it = cache.find(path);
+    if (it == cache.end() || !it->file || it->stamp != now)
+        return std::nullopt;
+    return now;
+}
+
+// After a write of this module: the parsed copy takes the same change and the
+// file's new stamp when it reflected the file just before the write (`before`);
+// otherwise it is dropped and the next lookup reads the file.
+template <class File, class Change>
+void after_own_write(QHash<QString, CacheSlot<File>>& cache, const QString& path,
+                     const std::optional<FileStamp>& before, bool written, Change change) {
+    const FileStamp now = stamp_of(path);
+    QMutexLocker lock(&g_cache_mutex);
+    auto it = cache.find(path);
+    if (it == cache.end())
+        return;
+    if (!written || !before || !it->file || it->stamp != *before) {
+        cache.erase(it);
+        return;
+    }
+    change(*it->file);
+    it->stamp = now;
+}
+
 } // namespace
 
 void forget_vehicle_files() {
@@ -439,9 +850,9 @@ double find_tare(const QString& tares_path, const QString& registry, const QStri
     auto f = tare_file(tares_path);
     if (!f)
         return 0;
-    for (const QString& l : f->lines)
-        if (pair_matches(l, registry, registry2))
-            if (auto v = to_number(get_field(l, 2)))
+    for (int i = 0; i < f->size(); ++i)
+        if (pair_matches(f->line(i), registry, registry2))
+            if (auto v = to_number(field_view(f->line(i), 2).toString()))
                 return *v;
     return 0;
 }
@@ -450,10 +861,33 @@ QString find_tare_time(const QString& tares_path, const QString& registry, const
     auto f = tare_file(tares_path);
     if (!f)
         return {};
-    for (const QString& l : f->lines)
-        if (pair_matches(l, registry, registry2))
-            return get_field(l, 3);
+    for (int i = 0; i < f->size(); ++i)
+        if (pair_matches(f->line(i), registry, registry2))
+            return field_view(f->line(i), 3).toString();
     return {};
+}
+
+QStringList trailer_registries(const QString& tares_path, const QString& registry, const QString& filter) {
+    QStringList items;
+    if (registry.isEmpty())
+        return items;
+    auto f = tare_file(tares_path);
+    if (!f)
+        return items;
+    const QString up_filter = upper_ascii(filter);
+    for (int i = 0; i < f->size(); ++i) {
+        const QStringView l = f->line(i);
+        if (!l.startsWith(registry) || l.size() <= registry.size() || l[registry.size()] != u'\t')
+            continue;
+        const QStringView r2 = field_view(l, 1);
+        if (r2.isEmpty())
+            continue;
+        const QString up = upper_ascii_of(r2);
+        if (up.startsWith(up_filter) && !items.contains(up))
+            items << up;
+    }
+    items.sort();
+    return items;
 }
 
 QString vehicle_line_by_card(const QString& vehicles_path, const QString& card) {
@@ -461,7 +895,7 @@ QString vehicle_line_by_card(const QString& vehicles_path, const QString& card) 
     if (!f)
         return {};
     int i = f->first_with_card(card);
-    return i < 0 ? QString() : f->lines[i];
+    return i < 0 ? QString() : f->line(i).toString();
 }
 
 QString registry_by_card(const QString& vehicles_path, const QString& card) {
@@ -474,21 +908,14 @@ bool vehicle_details_by_registry(const QString& vehicles_path, const QString& re
     auto f = vehicle_file(vehicles_path);
     std::vector<int> visited;
     if (f) {
-        for (int i = 0; i < f->lines.size(); ++i)
-            if (f->lines[i].startsWith(registry))
-                visited.push_back(i);
-        if (visited.empty()) {
-            const QString compact = remove_spaces(registry);
-            const QStringList& regs = f->compact_registries();
-            for (int i = 0; i < regs.size(); ++i)
-                if (regs[i].startsWith(compact))
-                    visited.push_back(i);
-        }
+        visited = f->registry_prefix(registry);
+        if (visited.empty())
+            visited = f->compact_prefix(remove_spaces(registry));
     }
     int client_line = -1;
     for (int i : visited) {
-        const QString& line = f->lines[i];
-        QString d = get_field(line, 1);
+        const QStringView line = f->line(i);
+        QString d = field_view(line, 1).toString();
         if (!d.isEmpty()) {
             drivers.removeOne(d);
             drivers.append(d);
@@ -500,7 +927,7 @@ bool vehicle_details_by_registry(const QString& vehicles_path, const QString& re
         drivers.append(driver);
     if (client_line < 0)
         return false;
-    const vehicle_record r = parse_vehicle_record(f->lines[client_line]);
+    const vehicle_record r = parse_vehicle_record(f->line(client_line));
     client.name = r.client_name;
     client.address = r.client_address;
     client.code = r.client_code;
@@ -512,7 +939,23 @@ bool vehicle_details_by_registry(const QString& vehicles_path, const QString& re
 
 bool vehicle_line_exists(const QString& vehicles_path, const QString& line) {
     auto f = vehicle_file(vehicles_path);
-    return f && f->lines.contains(line);
+    return f && f->contains(line);
+}
+
+RegistryChoices::RegistryChoices(QStringList items) : own_(std::move(items)) {
+    items_.reserve(size_t(own_.size()));
+    for (const QString& s : own_)
+        items_.push_back(s);
+}
+
+RegistryChoices offered_registries(const QString& vehicles_path, const QString& typed, int limit) {
+    RegistryChoices c;
+    auto f = vehicle_file(vehicles_path);
+    if (!f)
+        return c;
+    c.items_ = f->offered(upper_ascii(typed), limit);
+    c.keep_ = f;
+    return c;
 }
 
 // ---- the catalogue list ----------------------------------------------------
@@ -527,30 +970,30 @@ std::optional<VehicleList> VehicleList::load(const QString& vehicles_path, const
         return std::nullopt;
     list.tares_ = tare_file(tares_path);
     list.decimals_ = decimals;
-    const auto& order = list.file_->list_order();
+    std::vector<int> order = list.file_->list_order();
     if (upper_filter.isEmpty()) {
-        list.rows_ = order;
+        list.rows_ = std::move(order);
     } else {
-        const QStringList& upper = list.file_->upper();
+        const std::vector<char> hit = list.file_->matching(upper_filter);
         for (int i : order)
-            if (upper[i].contains(upper_filter))
+            if (hit[size_t(i)])
                 list.rows_.push_back(i);
     }
     return list;
 }
 
 QString VehicleList::line(int row) const {
-    return file_->lines[rows_[size_t(row)]];
+    return file_->line(rows_[size_t(row)]).toString();
 }
 
 vehicle_record VehicleList::vehicle(int row) const {
-    return parse_vehicle_record(line(row));
+    return parse_vehicle_record(file_->line(rows_[size_t(row)]));
 }
 
 QString VehicleList::text(int row, int column) const {
     // Column order of the list: 0, 1, 4, 6, 2, 3, 5, 7 of the file, tare, tare time, 8.
     static constexpr int file_field[column_count] = {0, 1, 4, 6, 2, 3, 5, 7, -1, -1, 8};
-    const QString& l = file_->lines[rows_[size_t(row)]];
+    const QStringView l = file_->line(rows_[size_t(row)]);
     if (column < 0 || column >= column_count)
         return {};
     if (file_field[column] >= 0)
@@ -558,7 +1001,7 @@ QString VehicleList::text(int row, int column) const {
     const TareFile::Solo* e = tares_ ? tares_->solo(field_view(l, 0)) : nullptr;
     if (column == tare_column)
         return format_fixed(e && e->tare_line >= 0 ? e->tare : 0, decimals_, 7);
-    return e ? field_view(tares_->lines[e->time_line], 3).toString() : QString();
+    return e ? field_view(tares_->line(e->time_line), 3).toString() : QString();
 }
 
 vehicle_list_row VehicleList::row(int r) const {
@@ -575,7 +1018,7 @@ QList<vehicle_list_row> VehicleList::rows() const {
 
 int VehicleList::find(const QString& registry, const QString& driver, const QString& client_code) const {
     for (int r = 0; r < size(); ++r) {
-        const QString& l = file_->lines[rows_[size_t(r)]];
+        const QStringView l = file_->line(rows_[size_t(r)]);
         if (field_view(l, 0) == registry && field_view(l, 1) == driver && field_view(l, 4) == client_code)
             return r;
     }
@@ -643,42 +1086,59 @@ VehicleWrite from_step(AtomicWriteStep s) {
 // Rewrites an existing file line by line through `edit`.
 template <class Edit> VehicleWrite rewrite(const QString& path, Edit edit) {
     const DataLock lock = DataLock::for_file(path);
-    if (!lock)
+    if (!lock) {
+        forget(path);
         return VehicleWrite::CopyFailed;
-    forget(path);
-    if (!QFileInfo::exists(path))
+    }
+    if (!QFileInfo::exists(path)) {
+        forget(path);
         return VehicleWrite::FileMissing;
+    }
     auto lines = read_lines(path);
-    if (!lines)
+    if (!lines) {
+        forget(path);
         return VehicleWrite::CopyFailed;
+    }
     QStringList out;
     out.reserve(lines->size() + 1);
     for (const QString& l : *lines)
         edit(l, out);
-    VehicleWrite w = from_step(write_lines_atomic_step(path, out));
-    forget(path);
-    return w;
+    return from_step(write_lines_atomic_step(path, out));
+}
+
+// Appends one line to pojazdy.txt; the parsed copy takes it too.
+VehicleWrite append_vehicle_line(const QString& vehicles_path, const QString& line) {
+    const auto before =
+        ends_with_line_end(vehicles_path) ? current_stamp(g_vehicle_files, vehicles_path) : std::nullopt;
+    const bool ok = append_line(vehicles_path, line);
+    after_own_write(g_vehicle_files, vehicles_path, before, ok,
+                    [&](VehicleFile& f) { f.append(as_stored(line)); });
+    return ok ? VehicleWrite::Ok : VehicleWrite::AppendFailed;
 }
 
 } // namespace
 
 VehicleWrite add_vehicle(const QString& vehicles_path, const vehicle_record& r) {
-    const bool ok = append_line(vehicles_path, format_vehicle_record(r));
-    forget(vehicles_path);
-    return ok ? VehicleWrite::Ok : VehicleWrite::AppendFailed;
+    return append_vehicle_line(vehicles_path, format_vehicle_record(r));
 }
 
 VehicleWrite replace_vehicle(const QString& vehicles_path, const QString& old_line, const vehicle_record& r) {
     const QString new_line = format_vehicle_record(r);
-    return rewrite(vehicles_path,
-                   [&](const QString& l, QStringList& out) { out.append(l == old_line ? new_line : l); });
+    const auto before = current_stamp(g_vehicle_files, vehicles_path);
+    const VehicleWrite w = rewrite(
+        vehicles_path, [&](const QString& l, QStringList& out) { out.append(l == old_line ? new_line : l); });
+    after_own_write(g_vehicle_files, vehicles_path, before, w == VehicleWrite::Ok,
+                    [&](VehicleFile& f) { f.replace(old_line, as_stored(new_line)); });
+    return w;
 }
 
 VehicleWrite delete_vehicle(const QString& vehicles_path, const QString& line) {
-    return rewrite(vehicles_path, [&](const QString& l, QStringList& out) {
+    const VehicleWrite w = rewrite(vehicles_path, [&](const QString& l, QStringList& out) {
         if (l != line)
             out.append(l);
     });
+    forget(vehicles_path);
+    return w;
 }
 
 VehicleWrite set_vehicle_tare(const QString& tares_path, const QString& registry, const QString& registry2,
@@ -736,19 +1196,19 @@ bool remember_vehicle(const QString& vehicles_path, const vehicle_record& r) {
         return false;
     vehicle_record key = r;
     key.cr_card_id.clear();
-    auto same_but_card = [&](const vehicle_record& k) {
-        return k.registry == key.registry && k.driver == key.driver && k.client_name == key.client_name &&
-               k.client_address == key.client_address && k.client_code == key.client_code &&
-               k.client_nip == key.client_nip && k.client_shortname == key.client_shortname &&
-               k.client_regon == key.client_regon;
+    const QString line = format_vehicle_record(key);
+    // Compared as stored: fields 0 to 7 of the line this record would add.
+    auto same_but_card = [&](QStringView l) {
+        for (int k = 0; k < 8; ++k)
+            if (field_view(l, k) != field_view(line, k))
+                return false;
+        return true;
     };
     if (auto f = vehicle_file(vehicles_path))
-        for (const QString& l : f->lines)
-            if (same_but_card(parse_vehicle_record(l)))
+        for (int i : f->registry_prefix(field_view(line, 0)))
+            if (same_but_card(f->line(i)))
                 return true;
-    const bool ok = append_line(vehicles_path, format_vehicle_record(key));
-    forget(vehicles_path);
-    return ok;
+    return append_vehicle_line(vehicles_path, line) == VehicleWrite::Ok;
 }
 
 bool remember_trailer_pair(const QString& tares_path, const QString& registry, const QString& registry2) {
@@ -758,11 +1218,14 @@ bool remember_trailer_pair(const QString& tares_path, const QString& registry, c
     if (!lock)
         return false;
     if (auto f = tare_file(tares_path))
-        for (const QString& l : f->lines)
-            if (pair_matches(l, registry, registry2))
+        for (int i = 0; i < f->size(); ++i)
+            if (pair_matches(f->line(i), registry, registry2))
                 return true;
-    const bool ok = append_line(tares_path, format_vehicle_tare_record({registry, registry2, {}, {}}));
-    forget(tares_path);
+    const QString line = format_vehicle_tare_record({registry, registry2, {}, {}});
+    const auto before =
+        ends_with_line_end(tares_path) ? current_stamp(g_tare_files, tares_path) : std::nullopt;
+    const bool ok = append_line(tares_path, line);
+    after_own_write(g_tare_files, tares_path, before, ok, [&](TareFile& f) { f.append(as_stored(line)); });
     return ok;
 }
 

@@ -4,10 +4,11 @@
 // (one vehicle_tare_record per line, keyed by registry and registry2).
 //
 // Lookups are asked for on every keystroke and every card, so the parsed files
-// are kept in memory and reused while the file's size and time stamps are
-// unchanged; every write through this module drops them at once. Another
-// station writing the shared file changes its stamps, so its changes are seen
-// at the next lookup.
+// are kept in memory, with sorted indices, and reused while the file's size
+// and time stamps are unchanged. A line this module appends or replaces goes
+// into the parsed copy as well (a deletion drops it). Another station writing
+// the shared file changes its stamps, so its changes are seen at the next
+// lookup.
 
 #include "catalog/client_store.h"
 
@@ -85,6 +86,34 @@ QString vehicle_line_by_card(const QString& vehicles_path, const QString& card);
 // without one the result is false and `client` is not touched.
 bool vehicle_details_by_registry(const QString& vehicles_path, const QString& registry, const QString& driver,
                                  QStringList& drivers, client_record& client);
+
+// The trailers remembered with `registry` in pojazdy_tara.txt (fields 0 exactly
+// and 1 not empty), upper-cased (a to z), starting with the upper-cased
+// `filter`, each once, sorted.
+QStringList trailer_registries(const QString& tares_path, const QString& registry, const QString& filter);
+
+// Registrations offered in a list: the views of the parsed catalogue, or a
+// list of its own.
+class RegistryChoices {
+public:
+    RegistryChoices() = default;
+    explicit RegistryChoices(QStringList items);
+    int size() const { return int(items_.size()); }
+    bool isEmpty() const { return items_.empty(); }
+    QString at(int i) const { return items_[size_t(i)].toString(); }
+
+private:
+    friend RegistryChoices offered_registries(const QString&, const QString&, int);
+    std::shared_ptr<const void> keep_; // what the views point into
+    QStringList own_;
+    std::vector<QStringView> items_;
+};
+
+// The registrations the registration field offers for a typed text: those of
+// at least 7 characters, upper-cased (a to z), starting with the upper-cased
+// text, each once, in code-unit order, at most `limit`. Found in the sorted
+// index of the parsed catalogue, so a key costs no file read and no sort.
+RegistryChoices offered_registries(const QString& vehicles_path, const QString& typed, int limit = 50000);
 
 // True while pojazdy.txt holds a line equal to `line` (the row's vehicle has
 // not been deleted or changed by another station since the list was read).

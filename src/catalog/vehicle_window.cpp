@@ -193,13 +193,18 @@ int TFcars::selected_row() const {
 }
 
 void TFcars::select_row(int index) {
+    if (mark_row(index))
+        LVcar->setFocus();
+}
+
+bool TFcars::mark_row(int index) {
     if (index < 0 || index >= list_.size())
-        return;
+        return false;
     const QModelIndex i = model_->index(index, 0);
     LVcar->selectionModel()->setCurrentIndex(i,
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     LVcar->scrollTo(i);
-    LVcar->setFocus();
+    return true;
 }
 
 void TFcars::clear_search() {
@@ -208,7 +213,7 @@ void TFcars::clear_search() {
     search_active_ = false;
 }
 
-bool TFcars::load_list() {
+bool TFcars::load_list(bool focus_list) {
     BusyCursor busy;
     auto list = VehicleList::load(ctx_.data.pojazdy, ctx_.data.pojazdy_tara,
                                   search_active_ ? Esearch_car->text() : QString(),
@@ -218,20 +223,24 @@ bool TFcars::load_list() {
         ctx_.dialogs->warning(QStringLiteral("Nie znaleziono pliku z pojazdami!"));
         return false;
     }
-    select_row(0);
+    if (focus_list)
+        select_row(0);
+    else
+        mark_row(0);
     return true;
 }
 
 void TFcars::search_key_released() {
+    // The list refills under the operator's typing: the focus stays in the field.
     const QString text = Esearch_car->text();
     if (text.size() > 2) {
         search_active_ = true;
         Lsearch_enable->setVisible(true);
-        load_list();
+        load_list(false);
     } else if (search_active_) {
         search_active_ = false;
         Lsearch_enable->setVisible(false);
-        load_list();
+        load_list(false);
     }
 }
 

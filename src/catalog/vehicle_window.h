@@ -80,9 +80,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Reloads the list (filtered while a search is active); false when the
-    // catalogue is missing.
-    bool load_list();
+    // Reloads the list (filtered while a search is active) with its first row
+    // selected, and the focus in it unless `focus_list` is false; false when
+    // the catalogue is missing.
+    bool load_list(bool focus_list = true);
+    // Selects and shows a row without moving the focus; false when there is none.
+    bool mark_row(int index);
     void clear_search();
     // Selects the first row of this vehicle; the error when there is none.
     void select_vehicle(const vehicle_record& v);

@@ -2,29 +2,73 @@
 
 #include "core/text_util.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <optional>
 
 namespace tx {
 
-QString format_mass(const QString& text, int decimals, bool mass_in_mg) {
-    QString kept;
-    kept.reserve(text.size());
+namespace {
+
+// The display text of a plain whole number ("-" and digits only) of at most
+// eight significant digits: its digits are copied, without a conversion to a
+// number and back, into what the general formatting gives for it.
+std::optional<QString> whole_mass_text(QStringView kept, int decimals) {
+    const bool negative = kept.startsWith(u'-');
+    QStringView digits = negative ? kept.sliced(1) : kept;
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.sliced(1);
+    if (digits.size() > 8)
+        return std::nullopt;
+    const bool zero = digits == u"0";
+    decimals = std::max(0, decimals);
+    QString out;
+    out.reserve(digits.size() + decimals + 2);
+    if (negative && !zero)
+        out += u'-';
+    out += digits;
+    if (decimals > 0) {
+        out += u'.';
+        for (int i = 0; i < decimals; ++i)
+            out += u'0';
+    }
+    return out;
+}
+
+QString format_mass_view(QStringView text, int decimals, bool mass_in_mg) {
+    QVarLengthArray<QChar, 32> kept;
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if ((u >= u',' && u <= u'.') || (u >= u'0' && u <= u'9'))
-            kept += c;
+            kept.append(c);
     }
     if (kept.isEmpty())
         return {};
-    const auto value = to_number(to_local_decimal(kept));
+    const QStringView kept_text(kept.constData(), kept.size());
+    if (!mass_in_mg)
+        if (auto whole = whole_mass_text(kept_text, decimals))
+            return *whole;
+    const auto value = to_number(to_local_decimal(kept_text.toString()));
     if (!value)
         return QStringLiteral("err");
     const double mass = mass_in_mg ? *value / 1000.0 : *value;
     return comma_to_dot(format_fixed(mass, decimals));
 }
 
+} // namespace
+
+QString format_mass(const QString& text, int decimals, bool mass_in_mg) {
+    return format_mass_view(text, decimals, mass_in_mg);
+}
+
 QString frame_display_text(QStringView frame, int decimals, bool mass_in_mg) {
-    QString shown = format_mass(mass_field(frame).toString(), decimals, mass_in_mg);
+    QString shown = format_mass_view(mass_field(frame), decimals, mass_in_mg);
     if (shown == QLatin1String("err"))
         shown.clear();
     return shown;

@@ -159,7 +159,17 @@ void ScalePorts::receive_from_scale(int scale, qint64 count) {
 }
 
 void ScalePorts::assemble_frames(QByteArrayView bytes) {
-    assembler_.feed(bytes, [this](QByteArrayView frame) { parse(frame_text(frame), Source::Device); });
+    assembler_.feed(bytes,
+                    [this](QByteArrayView frame) { parse(frame_text(frame), Source::Device, frame_time()); });
+}
+
+const QString& ScalePorts::frame_time() {
+    if (frame_time_.isNull() || !frame_time_age_.isValid() ||
+        frame_time_age_.elapsed() >= query_interval_ms) {
+        frame_time_ = TrafficLog::time_text(ctx_.clock->now());
+        frame_time_age_.start();
+    }
+    return frame_time_;
 }
 
 void ScalePorts::parse_frame(const QString& frame) {
@@ -167,11 +177,15 @@ void ScalePorts::parse_frame(const QString& frame) {
 }
 
 void ScalePorts::parse(const QString& frame, Source source) {
+    parse(frame, source, TrafficLog::time_text(ctx_.clock->now()));
+}
+
+void ScalePorts::parse(const QString& frame, Source source, const QString& time) {
     query_.phase = 101;
     query_.last_change = query_.ticks;
     silent_ticks_ = 0;
     const QString logged = printable_frame(frame);
-    log_traffic(mark_received, logged);
+    scale_log_.add(time, mark_received, logged);
     if (ctx_.settings.log)
         log_to_file(ctx_.data, ctx_.clock->now(), 0, logged);
     if (display_held_())
@@ -202,6 +216,7 @@ void ScalePorts::toggle_query_timer() {
 }
 
 void ScalePorts::query_tick() {
+    frame_time_.clear();
     ++silent_ticks_;
     notice_lost_ports();
     if (!port(PortRole::Scale1).is_open()) {

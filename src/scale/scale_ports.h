@@ -7,6 +7,7 @@
 #include "scale/frame.h"
 #include "scale/traffic_log.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -116,7 +117,14 @@ private:
     // Manual: a typed test frame; Simulation: the simulation buttons.
     enum class Source { Device, Manual, Simulation };
     void receive_from_scale(int scale, qint64 count);
+    // `time` is the formatted time of the frame (frame_time()); without it the
+    // clock is read.
+    void parse(const QString& frame, Source source, const QString& time);
     void parse(const QString& frame, Source source);
+    // The traffic log's time of the frames of the current query tick: the
+    // clock is read and formatted once per tick, or once per tick interval
+    // while the query cycle is stopped, not once per frame.
+    const QString& frame_time();
     void forward_to_display(const QByteArray& bytes);
     void send_query(int kind);
     void show_no_signal();
@@ -131,6 +139,8 @@ private:
     FrameAssembler assembler_;
     QueryState query_;
     QTimer timer_;
+    QString frame_time_;
+    QElapsedTimer frame_time_age_;
     TrafficLog scale_log_;
     TrafficLog card_log_;
     int selected_scale_ = 1;

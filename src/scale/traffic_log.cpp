@@ -7,10 +7,20 @@
 
 namespace tx {
 
+QString TrafficLog::time_text(const QDateTime& now) {
+    return now.toString(QStringLiteral("HH-mm-ss.zzz"));
+}
+
 void TrafficLog::add(const QDateTime& now, const QString& mark, const QString& text) {
+    add(time_text(now), mark, text);
+}
+
+void TrafficLog::add(const QString& time_text, const QString& mark, const QString& text) {
     if (lines_.size() > max_lines)
         clear();
-    QString line = now.toString(QStringLiteral("HH-mm-ss.zzz")) + mark + text;
+    QString line;
+    line.reserve(time_text.size() + mark.size() + text.size());
+    line.append(time_text).append(mark).append(text);
     lines_.append(line);
     emit line_added(line);
 }

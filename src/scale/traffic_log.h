@@ -25,6 +25,10 @@ public:
 
     // Adds "07-04-09.005" + mark + text.
     void add(const QDateTime& now, const QString& mark, const QString& text);
+    // The same with the time already formatted by time_text: the frames of
+    // one read share it, so the clock is read and formatted once per read.
+    void add(const QString& time_text, const QString& mark, const QString& text);
+    static QString time_text(const QDateTime& now);
     const QStringList& lines() const { return lines_; }
     void clear();
 

@@ -13,6 +13,7 @@
 #include "ui/window_size.h"
 #include "weighing/doc_number.h"
 #include "weighing/material_multi_dialog.h"
+#include "weighing/registry_box.h"
 #include "weighing/weighing_files.h"
 #include "weighing/weighing_form_rules.h"
 
@@ -73,20 +74,17 @@ const char16_t* refusal_key(const QString& text, const char16_t* not_numeric_key
     return to_number(to_local_decimal(remove_spaces(text))) ? u"M_FWEIGHT_WRONG_WEIGHT" : not_numeric_key;
 }
 
+RegistryBox* registry_box(QWidget* parent, const char* name) {
+    auto* c = named(new RegistryBox(parent), name);
+    if (const int max = form_field_capacity(name); max > 0)
+        c->lineEdit()->setMaxLength(max);
+    return c;
+}
+
 QLabel* star(QWidget* parent, const char* name) {
     auto* l = named(new QLabel(QStringLiteral("*"), parent), name);
     l->setStyleSheet(QStringLiteral("color: red"));
     return l;
-}
-
-// New list items, nothing selected, the typed text kept.
-void set_combo_items(QComboBox* box, const QStringList& items, const QString& text) {
-    box->blockSignals(true);
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-    box->blockSignals(false);
 }
 
 QString text_of(const QWidget* w) {
@@ -136,8 +134,8 @@ void TFwazenie::build() {
 
     // --- document
     auto* doc = new QGridLayout;
-    CBregistry = combo(this, "CBregistry");
-    CBregistry2 = combo(this, "CBregistry2");
+    CBregistry = registry_box(this, "CBregistry");
+    CBregistry2 = registry_box(this, "CBregistry2");
     Lempty_registry = star(this, "Lempty_registry");
     Eweight_doc = edit(this, "Eweight_doc");
     CBkierowca = combo(this, "CBkierowca");
@@ -425,8 +423,12 @@ void TFwazenie::build() {
     connect(CBweight_type, &QComboBox::currentIndexChanged, this, &TFwazenie::apply_single_direction);
     connect(CBregistry->lineEdit(), &QLineEdit::editingFinished, this, &TFwazenie::registry_left);
     connect(CBregistry2->lineEdit(), &QLineEdit::editingFinished, this, &TFwazenie::registry2_left);
-    connect(CBregistry, &QComboBox::activated, this, &TFwazenie::registry_left);
-    connect(CBregistry2, &QComboBox::activated, this, &TFwazenie::registry2_left);
+    connect(CBregistry, &RegistryBox::choice_picked, this, &TFwazenie::registry_left);
+    connect(CBregistry2, &RegistryBox::choice_picked, this, &TFwazenie::registry2_left);
+    connect(CBregistry->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { registry_edited(CBregistry, false); });
+    connect(CBregistry2->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { registry_edited(CBregistry2, true); });
     for (QWidget* w : findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
             w->installEventFilter(this);
@@ -741,44 +743,41 @@ void TFwazenie::recompute_prices() {
 // ---- registrations ----------------------------------------------------------------
 
 void TFwazenie::fill_registry_list(const QString& filter) {
-    set_combo_items(CBregistry, registry_list(read_lines_or_empty(ctx_.data.pojazdy), filter),
-                    CBregistry->currentText());
+    CBregistry->set_choices(offered_registries(ctx_.data.pojazdy, filter));
 }
 
 void TFwazenie::fill_trailer_list(const QString& filter) {
-    set_combo_items(
-        CBregistry2,
-        trailer_list(read_lines_or_empty(ctx_.data.pojazdy_tara), CBregistry->currentText(), filter),
-        CBregistry2->currentText());
+    CBregistry2->set_choices(
+        RegistryChoices(trailer_registries(ctx_.data.pojazdy_tara, CBregistry->currentText(), filter)));
 }
 
-void TFwazenie::registry_typed(QComboBox* box, bool trailer, int key) {
-    const TypedKey action = registry_key(key, trailer);
-    if (action == TypedKey::ignore)
-        return;
-    const QString text = action == TypedKey::clear ? QString() : box->currentText();
-    if (action == TypedKey::clear)
-        box->setEditText(text);
+void TFwazenie::registry_edited(RegistryBox* box, bool trailer) {
+    QLineEdit* edit = box->lineEdit();
+    const QString text = edit->text();
     trailer ? fill_trailer_list(text) : fill_registry_list(text);
-    if (action == TypedKey::clear)
-        return;
     if (text.isEmpty()) {
         box->hidePopup();
         return;
     }
-    box->setEditText(upper_ascii(text));
-    box->lineEdit()->setCursorPosition(box->currentText().size());
-    if (box->isVisible()) {
-        if (box->count() > 0)
-            box->showPopup();
-        else
-            box->hidePopup();
+    const QString upper = upper_ascii(text);
+    if (upper != text) {
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
     }
+    box->show_choices();
+}
+
+void TFwazenie::registry_escaped(RegistryBox* box, bool trailer) {
+    box->setEditText(QString());
+    trailer ? fill_trailer_list(QString()) : fill_registry_list(QString());
+    box->hidePopup();
 }
 
 void TFwazenie::set_registry(const QString& text) {
     CBregistry->setEditText(text);
-    registry_typed(CBregistry, false, 0);
+    registry_edited(CBregistry, false);
+    CBregistry->hidePopup();
     registry_left();
 }
 
@@ -802,8 +801,9 @@ void TFwazenie::registry_left() {
         }
     }
     fill_trailer_list(QString());
-    if (CBregistry2->currentText().isEmpty() && CBregistry2->count() > 0)
-        CBregistry2->setCurrentIndex(CBregistry2->count() - 1);
+    if (const RegistryChoices& trailers = CBregistry2->choices();
+        CBregistry2->currentText().isEmpty() && !trailers.isEmpty())
+        CBregistry2->setEditText(trailers.at(trailers.size() - 1));
     if (takes_vehicle_tare(mode, ctx_.settings))
         take_car_tare();
 }
@@ -958,10 +958,9 @@ void TFwazenie::choose_client() {
         drivers << CBkierowca->itemText(i);
     const ClientVehicles v = client_vehicles(read_lines_or_empty(ctx_.data.pojazdy), Eclient_code->text(),
                                              CBkierowca->currentText(), drivers);
-    CBregistry->clear();
-    CBregistry->addItems(v.registries);
+    CBregistry->set_choices(RegistryChoices(v.registries));
     if (!v.registries.isEmpty())
-        CBregistry->setCurrentIndex(v.registries.size() - 1);
+        CBregistry->setEditText(v.registries.last());
     CBkierowca->clear();
     CBkierowca->addItems(v.drivers);
     CBkierowca->setCurrentIndex(v.driver_index);
@@ -1075,12 +1074,12 @@ bool TFwazenie::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
-    } else if (event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+    } else if (event->type() == QEvent::KeyRelease &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         if (watched == CBregistry || watched == CBregistry->lineEdit())
-            registry_typed(CBregistry, false, key);
+            registry_escaped(CBregistry, false);
         else if (watched == CBregistry2 || watched == CBregistry2->lineEdit())
-            registry_typed(CBregistry2, true, key);
+            registry_escaped(CBregistry2, true);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -23,6 +23,8 @@ class QToolButton;
 
 namespace tx {
 
+class RegistryBox;
+
 struct AppContext;
 struct client_record;
 struct m_record;
@@ -89,7 +91,11 @@ private:
     void clear_document();
     void fill_registry_list(const QString& filter);
     void fill_trailer_list(const QString& filter);
-    void registry_typed(QComboBox* box, bool trailer, int key);
+    // The text of a registration field changed by the operator: upper-cased,
+    // and its list refilled and shown for it.
+    void registry_edited(RegistryBox* box, bool trailer);
+    // Escape released in a registration field: text cleared, list unfiltered.
+    void registry_escaped(RegistryBox* box, bool trailer);
     void load_dictionary(QComboBox* box, const QString& path);
     void dictionary_add_clicked(QComboBox* box, const QString& path);
     void dictionary_delete_clicked(QComboBox* box, const QString& path);
@@ -125,8 +131,8 @@ private:
     QList<QWidget*> bound_;
 
     QLabel* Pheader = nullptr;
-    QComboBox* CBregistry = nullptr;
-    QComboBox* CBregistry2 = nullptr;
+    RegistryBox* CBregistry = nullptr;
+    RegistryBox* CBregistry2 = nullptr;
     QLabel* Lempty_registry = nullptr;
     QLineEdit* Eweight_doc = nullptr;
     QComboBox* CBkierowca = nullptr;

@@ -7,7 +7,6 @@
 #include "catalog/operator_rights.h"
 #include "weighing/weighing_context.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cstring>
 
@@ -201,50 +200,6 @@ std::optional<QString> with_clock(const QString& label, const QString& clock) {
 }
 
 // ---- lists ------------------------------------------------------------------
-
-QStringList registry_list(const QStringList& vehicle_lines, const QString& filter) {
-    const QString f = upper_ascii(filter);
-    QStringList items;
-    QSet<QString> seen;
-    for (const QString& line : vehicle_lines) {
-        const QString reg = get_field(line, 0);
-        if (reg.size() < 7)
-            continue;
-        const QString up = upper_ascii(reg);
-        if ((!f.isEmpty() && !up.startsWith(f)) || seen.contains(up))
-            continue;
-        seen.insert(up);
-        items << up;
-        if (items.size() >= 50000)
-            break;
-    }
-    items.sort();
-    return items;
-}
-
-QStringList trailer_list(const QStringList& tare_lines, const QString& registry, const QString& filter) {
-    const QString f = upper_ascii(filter);
-    QStringList items;
-    for (const QString& line : tare_lines) {
-        const QString r1 = get_field(line, 0), r2 = get_field(line, 1);
-        if (r1 != registry || r1.isEmpty() || r2.isEmpty())
-            continue;
-        const QString up = upper_ascii(r2);
-        if ((!f.isEmpty() && !up.startsWith(f)) || items.contains(up))
-            continue;
-        items << up;
-    }
-    items.sort();
-    return items;
-}
-
-TypedKey registry_key(int key, bool trailer) {
-    if (key == Qt::Key_Up || key == Qt::Key_Down)
-        return TypedKey::ignore;
-    if (trailer && (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter))
-        return TypedKey::ignore;
-    return key == Qt::Key_Escape ? TypedKey::clear : TypedKey::filter;
-}
 
 QString registry_display_form(const QString& r) {
     return r.at(2).isLetter() ? r.mid(0, 3) + u' ' + r.mid(3, 5) : r.mid(0, 2) + u' ' + r.mid(2, 5);

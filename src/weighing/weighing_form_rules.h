@@ -97,17 +97,6 @@ std::optional<QString> with_clock(const QString& label, const QString& clock);
 
 // ---- lists ------------------------------------------------------------------
 
-// The CBregistry list from pojazdy.txt lines: registrations of at least 7
-// characters, upper-cased, starting with the upper-cased filter, each once,
-// at most 50000, sorted.
-QStringList registry_list(const QStringList& vehicle_lines, const QString& filter);
-// The CBregistry2 list from pojazdy_tara.txt lines: trailers of `registry`.
-QStringList trailer_list(const QStringList& tare_lines, const QString& registry, const QString& filter);
-
-// What a key released in a registration box does.
-enum class TypedKey { ignore, clear, filter };
-TypedKey registry_key(int key, bool trailer);
-
 // A registration as the client picker offers it: "KR 98765", "WPR 98765".
 QString registry_display_form(const QString& registry);
 // The vehicles and drivers of a picked client. `driver` is the driver text,

@@ -3,6 +3,7 @@
 #include "catalog/client_store.h"
 #include "catalog/client_window.h"
 #include "support/disk_full.h"
+#include "support/typing.h"
 #include "support/workspace.h"
 
 #include <QApplication>
@@ -209,6 +210,28 @@ TEST(ClientWindow, SearchFiltersInMemoryWithPolishCapitals) {
     EXPECT_TRUE(f.Esearch->text().isEmpty());
     EXPECT_FALSE(f.search_active());
     EXPECT_EQ(names(f).size(), 4);
+}
+
+// The list refills under the operator's keys; the keys stay in the search
+// field, on the way up past three characters and back down below them.
+TEST(ClientWindow, SearchKeepsTheKeyboardWhileTheListRefills) {
+    test::Workspace w;
+    w.write_data("klient.txt", QString::fromUtf8(three_clients));
+    TFclient f(w.ctx);
+    f.open_for_picking();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Esearch->setFocus();
+    test::type_text(f.Esearch, QStringLiteral("żwirow"));
+    EXPECT_EQ(f.Esearch->text(), "ŻWIROW");
+    EXPECT_TRUE(f.search_active());
+    EXPECT_EQ(names(f), QStringList{"Żwirownia Beta"});
+    EXPECT_TRUE(f.Esearch->hasFocus());
+    test::erase_chars(f.Esearch, 4);
+    EXPECT_EQ(f.Esearch->text(), "ŻW");
+    EXPECT_FALSE(f.search_active());
+    EXPECT_TRUE(f.Esearch->hasFocus());
 }
 
 TEST(ClientWindow, PickingReturnsTheSelectedRowAndManagementDoesNot) {

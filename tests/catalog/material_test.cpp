@@ -5,6 +5,7 @@
 #include "catalog/material_window.h"
 #include "catalog/observed_materials.h"
 #include "support/disk_full.h"
+#include "support/typing.h"
 #include "support/workspace.h"
 
 #include <QApplication>
@@ -310,6 +311,25 @@ TEST(MaterialWindow, ListShowsColumnsIconsAndSkipsUnreadableLines) {
     EXPECT_EQ(gruz, QStringList({"", "T", "10", "Gruz", "4.00", "8", "4.32", "5.0", "50.0", "7"}));
     EXPECT_EQ(f.selected_row(), 0);
     EXPECT_TRUE(w.dialogs.shown.empty());
+}
+
+TEST(MaterialWindow, SearchKeepsTheKeyboardWhileTheListRefills) {
+    test::Workspace w;
+    w.write_data("vat.txt", vat_file);
+    w.write_data("material.txt", materials);
+    TFmaterial f(w.ctx);
+    f.open_for_picking();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Esearch->setFocus();
+    test::type_text(f.Esearch, QStringLiteral("żwir"));
+    EXPECT_EQ(f.Esearch->text(), "ŻWIR");
+    EXPECT_EQ(column(f.LVmaterial, 3), QStringList({"Żwir"}));
+    EXPECT_TRUE(f.Esearch->hasFocus());
+    test::erase_chars(f.Esearch, 2);
+    EXPECT_FALSE(f.search_active());
+    EXPECT_TRUE(f.Esearch->hasFocus());
 }
 
 TEST(MaterialWindow, SearchPickAndCopy) {

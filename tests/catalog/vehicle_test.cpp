@@ -7,12 +7,14 @@
 #include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"
 #include "support/disk_full.h"
+#include "support/typing.h"
 #include "support/workspace.h"
 
 #include <QCollator>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -238,6 +240,135 @@ TEST(VehicleStore, WeighingRemembersNewVehiclesAndTrailerPairsOnce) {
     EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy_tara.txt")), QStringLiteral("WA1\tPR1\t\t\r\n"));
 }
 
+namespace {
+
+// What the lookups show of the catalogue: the list in order, a search, the
+// offered registrations and the details of a registration.
+struct CatalogueView {
+    QStringList list, search, offered, offered_w, drivers;
+    QString client;
+    bool operator==(const CatalogueView&) const = default;
+};
+
+CatalogueView catalogue_view(const Workspace& ws) {
+    CatalogueView v;
+    const QString vehicles = ws.ctx.data.pojazdy, tares = ws.ctx.data.pojazdy_tara;
+    for (const auto& row : load_vehicle_list(vehicles, tares, {}, 0).value_or(QList<vehicle_list_row>{}))
+        v.list << row.line;
+    for (const auto& row :
+         load_vehicle_list(vehicles, tares, QStringLiteral("JAN"), 0).value_or(QList<vehicle_list_row>{}))
+        v.search << row.line;
+    for (const QString& typed : {QString(), QStringLiteral("w")}) {
+        const RegistryChoices c = offered_registries(vehicles, typed);
+        for (int i = 0; i < c.size(); ++i)
+            (typed.isEmpty() ? v.offered : v.offered_w) << c.at(i);
+    }
+    client_record client;
+    vehicle_details_by_registry(vehicles, QStringLiteral("WA 1"), {}, v.drivers, client);
+    v.client = client.name;
+    return v;
+}
+
+// The view kept in memory and the view of a fresh read must agree.
+void expect_same_as_fresh_read(const Workspace& ws) {
+    const CatalogueView kept = catalogue_view(ws);
+    forget_vehicle_files();
+    const CatalogueView fresh = catalogue_view(ws);
+    EXPECT_EQ(kept.list, fresh.list);
+    EXPECT_EQ(kept.search, fresh.search);
+    EXPECT_EQ(kept.offered, fresh.offered);
+    EXPECT_EQ(kept.offered_w, fresh.offered_w);
+    EXPECT_EQ(kept.drivers, fresh.drivers);
+    EXPECT_EQ(kept.client, fresh.client);
+}
+
+} // namespace
+
+TEST(VehicleStore, OfferedRegistrationsAreLongOnesUpperCasedOnceSortedByPrefix) {
+    Workspace ws;
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("wa12345\tJan\t\t\t\t\t\t\t\n"
+                                                                "WA12345\tEwa\t\t\t\t\t\t\t\n"
+                                                                "WA123\tShort\t\t\t\t\t\t\t\n"
+                                                                "KR99999\tOla\t\t\t\t\t\t\t\n"
+                                                                "WA10000\tPiotr\t\t\t\t\t\t\t\n"));
+    auto offered = [&](const QString& typed, int limit) {
+        const RegistryChoices c = offered_registries(ws.ctx.data.pojazdy, typed, limit);
+        QStringList items;
+        for (int i = 0; i < c.size(); ++i)
+            items << c.at(i);
+        return items;
+    };
+    EXPECT_EQ(offered({}, 50000), (QStringList{"KR99999", "WA10000", "WA12345"}));
+    EXPECT_EQ(offered(QStringLiteral("wa1"), 50000), (QStringList{"WA10000", "WA12345"}));
+    EXPECT_EQ(offered(QStringLiteral("WA1"), 1), QStringList{"WA10000"});
+    EXPECT_TRUE(offered(QStringLiteral("WX"), 50000).isEmpty());
+    EXPECT_TRUE(offered_registries(ws.ctx.data.file(QStringLiteral("brak.txt")), {}).isEmpty());
+
+    ws.write_data(QStringLiteral("pojazdy_tara.txt"), QStringLiteral("KR12345\tkr1\t\t\n"
+                                                                     "KR12345\tWA2\t\t\n"
+                                                                     "KR12345\t\t4000\t\n"
+                                                                     "KR99999\tKR3\t\t\n"
+                                                                     "KR123456\tKR4\t\t\n"
+                                                                     "KR12345\tKR1\t\t\n"));
+    const QString tares = ws.ctx.data.pojazdy_tara;
+    EXPECT_EQ(trailer_registries(tares, QStringLiteral("KR12345"), {}), (QStringList{"KR1", "WA2"}));
+    EXPECT_EQ(trailer_registries(tares, QStringLiteral("KR12345"), QStringLiteral("w")), QStringList{"WA2"});
+    EXPECT_TRUE(trailer_registries(tares, {}, {}).isEmpty());
+}
+
+// Appending and replacing update the parsed copy instead of dropping it; what
+// the lookups then show is what a fresh read of the file shows. A change by
+// another station is seen at the next lookup.
+TEST(VehicleStore, ParsedCopyFollowsOwnWritesAndOtherStations) {
+    Workspace ws;
+    const QString path = ws.ctx.data.pojazdy;
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WB22222\tJan\tFirma B\t\t2\t\t\t\t\n"
+                                                                "WA11111\tOla\t\t\t\t\t\t\t\n"
+                                                                "KR33333\tJanina\tFirma K\t\t3\t\t\t\t\n"));
+    catalogue_view(ws); // every index built
+    ASSERT_EQ(
+        add_vehicle(path, vehicle(QStringLiteral("WA 10000"), QStringLiteral("Jan"), QStringLiteral("1"))),
+        VehicleWrite::Ok);
+    ASSERT_TRUE(remember_vehicle(
+        path, vehicle(QStringLiteral("WA12345"), QStringLiteral("Jan"), QStringLiteral("4"))));
+    // A character outside the code page is kept as the file keeps it.
+    ASSERT_TRUE(remember_vehicle(
+        path, vehicle(QStringLiteral("WA55555"), QStringLiteral("Иван"), QStringLiteral("6"))));
+    const CatalogueView after_append = catalogue_view(ws);
+    EXPECT_TRUE(after_append.offered.contains(QStringLiteral("WA12345")));
+    EXPECT_EQ(after_append.client, QStringLiteral("Firma 1")); // the display form finds WA 10000
+    expect_same_as_fresh_read(ws);
+
+    catalogue_view(ws);
+    ASSERT_EQ(replace_vehicle(path, QStringLiteral("WA11111\tOla\t\t\t\t\t\t\t"),
+                              vehicle(QStringLiteral("WA11112"), QStringLiteral("Jan"), QStringLiteral("5"))),
+              VehicleWrite::Ok);
+    const CatalogueView after_replace = catalogue_view(ws);
+    EXPECT_FALSE(after_replace.offered.contains(QStringLiteral("WA11111")));
+    EXPECT_TRUE(after_replace.offered.contains(QStringLiteral("WA11112")));
+    expect_same_as_fresh_read(ws);
+
+    // A vehicle already there is found through the index: nothing appended.
+    const int lines_before = int(read_lines_or_empty(path).size());
+    ASSERT_TRUE(remember_vehicle(
+        path, vehicle(QStringLiteral("WA12345"), QStringLiteral("Jan"), QStringLiteral("4"))));
+    EXPECT_EQ(read_lines_or_empty(path).size(), lines_before);
+
+    // Another station rewrites the file.
+    catalogue_view(ws);
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WX55555\tJan\t\t\t\t\t\t\t\n"));
+    EXPECT_EQ(catalogue_view(ws).offered, QStringList{"WX55555"});
+
+    // A file without a final line end: the appended line glues onto the last
+    // one, and the lookups show the file as it is.
+    catalogue_view(ws);
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WX55555\tJan"));
+    catalogue_view(ws);
+    ASSERT_TRUE(remember_vehicle(
+        path, vehicle(QStringLiteral("WA77777"), QStringLiteral("Ewa"), QStringLiteral("7"))));
+    expect_same_as_fresh_read(ws);
+}
+
 // ---- the window ------------------------------------------------------------
 
 namespace {
@@ -375,6 +506,24 @@ TEST_F(CarsFixture, SearchFiltersFromThreeCharactersOverWholeLines) {
         EXPECT_EQ(cars.search_active(), c.label);
         EXPECT_EQ(cars.Lsearch_enable->isVisibleTo(&cars), c.label);
     }
+}
+
+TEST_F(CarsFixture, SearchKeepsTheKeyboardWhileTheListRefills) {
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WA1\tJan\tŻwirex\t\t1\t\t\t\t\n"
+                                                                "KR2\tOla\t\t\t2\t\t\t\t\n"));
+    cars.activate();
+    cars.show();
+    cars.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&cars));
+    cars.Esearch_car->setFocus();
+    test::type_text(cars.Esearch_car, QStringLiteral("żwirex"));
+    EXPECT_EQ(cars.Esearch_car->text(), QStringLiteral("ŻWIREX"));
+    EXPECT_EQ(cars.list().size(), 1);
+    EXPECT_TRUE(cars.Esearch_car->hasFocus());
+    test::erase_chars(cars.Esearch_car, 4);
+    EXPECT_EQ(cars.Esearch_car->text(), QStringLiteral("ŻW"));
+    EXPECT_EQ(cars.list().size(), 2);
+    EXPECT_TRUE(cars.Esearch_car->hasFocus());
 }
 
 TEST_F(CarsFixture, AddValidatesThenAppendsAndSelectsTheVehicle) {

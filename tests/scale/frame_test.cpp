@@ -39,6 +39,16 @@ TEST(FormatMass, KeepsDigitsSignAndSeparatorsThenFormats) {
         {"-0.004", 2, false, "0.00"},
         {"-00001", 2, true, "0.00"},
         {"-.5", 0, false, "-1"},
+        // Whole numbers, whose digits are copied, next to the ones that are not.
+        {"-0", 0, false, "0"},
+        {"000000", 2, false, "0.00"},
+        {"-00120", 1, false, "-120.0"},
+        {"--5", 0, false, "err"},
+        {"5-", 0, false, "err"},
+        {"12345678", 0, false, "12345678"},
+        {"123456789", 0, false, "123456790"},
+        {"000012345678", 1, false, "12345678.0"},
+        {"001200", -1, false, "1200"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(format_mass(QString::fromLatin1(c.text), c.decimals, c.in_mg), QString::fromLatin1(c.shown))

@@ -4,11 +4,13 @@
 
 #include "core/data_file.h"
 #include "core/text_util.h"
+#include "catalog/client_store.h"
 #include "catalog/material_store.h"
 #include "scale/scale_reading.h"
 #include "support/disk_full.h"
 #include "support/workspace.h"
 #include "weighing/material_multi_dialog.h"
+#include "weighing/registry_box.h"
 #include "weighing/weighing_dialog.h"
 #include "weighing/weighing_files.h"
 #include "weighing/weighing_lists.h"
@@ -355,20 +357,25 @@ TEST_F(Flow, FinalWeighingWhoseSiteLineCannotGoKeepsBothCopies) {
     EXPECT_EQ(ws.dialogs.errors().size(), 1);
 }
 
+QStringList offered(const RegistryBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->choices().size(); ++i)
+        items << box->choices().at(i);
+    return items;
+}
+
 TEST_F(Flow, RegistrationListFollowsTypingAndEnterMovesOn) {
     ws.write_data("pojazdy.txt", "KR12345\tJan\tFirma A\tUl. 1\tK1\t\t\t\t\n"
                                  "kr12399\tEwa\t\t\t\t\t\t\t\n"
                                  "KR123\tShort\t\t\t\t\t\t\t\n"
                                  "WA55555\tOla\t\t\t\t\t\t\t\n");
     weigh(&WeighingOperations::weigh_initial, "4000", [](TFwazenie& f) {
-        auto* reg = child<QComboBox>(f, "CBregistry");
-        EXPECT_EQ(reg->count(), 3); // the 5-character registration is not offered
+        auto* reg = child<RegistryBox>(f, "CBregistry");
+        // the 5-character registration is not offered
+        EXPECT_EQ(offered(reg), (QStringList{"KR12345", "KR12399", "WA55555"}));
         QTest::keyClicks(reg->lineEdit(), "kr123");
         EXPECT_EQ(reg->currentText(), "KR123");
-        QStringList items;
-        for (int i = 0; i < reg->count(); ++i)
-            items << reg->itemText(i);
-        EXPECT_EQ(items, (QStringList{"KR12345", "KR12399"}));
+        EXPECT_EQ(offered(reg), (QStringList{"KR12345", "KR12399"}));
         QTest::keyClicks(reg->lineEdit(), "45");
         f.registry_left();
         EXPECT_EQ(child<QLineEdit>(f, "Eclient_name")->text(), "Firma A");
@@ -382,6 +389,98 @@ TEST_F(Flow, RegistrationListFollowsTypingAndEnterMovesOn) {
     });
     EXPECT_EQ(get_field(lines("plac.txt").value(0), 0), "KR12345");
     EXPECT_EQ(get_field(lines("plac.txt").value(0), 5), "Firma A");
+}
+
+// The list under the field offers matches while the operator types, but the
+// keys go on into the field and the text stays as typed: a known vehicle
+// starting with the same letter must not take the document over.
+TEST_F(Flow, TypedRegistrationStaysAsTypedWhileMatchesAreOffered) {
+    ws.write_data("pojazdy.txt", "WPR12345\tJan\tFirma A\tUl. 1\tK1\t\t\t\t\n");
+    weigh(&WeighingOperations::weigh_initial, "4000", [](TFwazenie& f) {
+        auto* reg = child<RegistryBox>(f, "CBregistry");
+        f.show();
+        reg->lineEdit()->setFocus();
+        QTest::keyClick(reg->lineEdit(), 'W');
+        EXPECT_EQ(reg->currentText(), "W");
+        EXPECT_TRUE(reg->choices_shown()); // WPR12345 is offered
+        QTest::keyClicks(reg->lineEdit(), "X55555");
+        EXPECT_EQ(reg->currentText(), "WX55555");
+        EXPECT_FALSE(reg->choices_shown()); // nothing starts with WX
+        QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(reg->currentText(), "WX55555");
+        EXPECT_TRUE(child<QLineEdit>(f, "Eclient_name")->text().isEmpty());
+    });
+    EXPECT_EQ(get_field(lines("plac.txt").value(0), 0), "WX55555");
+    EXPECT_TRUE(get_field(lines("plac.txt").value(0), 5).isEmpty());
+
+    // Enter while matches are offered keeps the typed text too.
+    weigh(&WeighingOperations::weigh_initial, "4000", [](TFwazenie& f) {
+        auto* reg = child<RegistryBox>(f, "CBregistry");
+        f.show();
+        reg->lineEdit()->setFocus();
+        QTest::keyClicks(reg->lineEdit(), "wpr1");
+        ASSERT_TRUE(reg->choices_shown());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        EXPECT_EQ(reg->currentText(), "WPR1");
+    });
+    EXPECT_EQ(get_field(lines("plac.txt").value(1), 0), "WPR1");
+}
+
+// Picking an offered entry with the arrow keys and Enter takes it, with the
+// vehicle's client.
+TEST_F(Flow, RegistrationPickedFromTheListTakesTheVehicle) {
+    ws.write_data("pojazdy.txt", "WPR12345\tJan\tFirma A\tUl. 1\tK1\t\t\t\t\n"
+                                 "WPR12399\tEwa\tFirma B\tUl. 2\tK2\t\t\t\t\n");
+    weigh(&WeighingOperations::weigh_initial, "4000", [](TFwazenie& f) {
+        auto* reg = child<RegistryBox>(f, "CBregistry");
+        f.show();
+        reg->lineEdit()->setFocus();
+        QTest::keyClicks(reg->lineEdit(), "WP");
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        EXPECT_EQ(reg->currentText(), "WPR12399");
+        EXPECT_EQ(child<QLineEdit>(f, "Eclient_name")->text(), "Firma B");
+    });
+    EXPECT_EQ(get_field(lines("plac.txt").value(0), 0), "WPR12399");
+}
+
+// With the registration empty, a picked client offers its vehicles in the
+// registration list and takes the last of them.
+TEST_F(Flow, PickedClientOffersItsVehicles) {
+    ws.write_data("pojazdy.txt", "KR98765\tJan\tFirma A\t\tK1\t\t\t\t\n"
+                                 "WPR98765\tEwa\tFirma A\t\tK1\t\t\t\t\n"
+                                 "WA11111\tOla\tFirma B\t\tK2\t\t\t\t\n");
+    weigh(&WeighingOperations::weigh_initial, "4000", [](TFwazenie& f) {
+        f.pick_client = [] {
+            return std::optional<client_record>(client_record{"Firma A", "", "FA", "", "K1", "", ""});
+        };
+        f.choose_client();
+        auto* reg = child<RegistryBox>(f, "CBregistry");
+        EXPECT_EQ(offered(reg), (QStringList{"KR 98765", "WPR 98765"}));
+        EXPECT_EQ(reg->currentText(), "WPR 98765");
+        EXPECT_EQ(child<QComboBox>(f, "CBkierowca")->currentText(), "Ewa");
+    });
+    EXPECT_EQ(get_field(lines("plac.txt").value(0), 0), "WPR 98765");
+}
+
+// Leaving the registration offers the vehicle's trailers and takes the last;
+// typing in the trailer field narrows them.
+TEST_F(Flow, TrailerListFollowsTheVehicle) {
+    ws.write_data("pojazdy_tara.txt", "KR12345\tkr1\t\t\nKR12345\tWA2\t\t\nKR99999\tKR3\t\t\n");
+    weigh(&WeighingOperations::weigh_initial, "4000", [](TFwazenie& f) {
+        f.set_registry("KR12345");
+        auto* trailer = child<RegistryBox>(f, "CBregistry2");
+        EXPECT_EQ(offered(trailer), (QStringList{"KR1", "WA2"}));
+        EXPECT_EQ(trailer->currentText(), "WA2");
+        trailer->lineEdit()->clear();
+        QTest::keyClicks(trailer->lineEdit(), "k");
+        EXPECT_EQ(trailer->currentText(), "K");
+        EXPECT_EQ(offered(trailer), QStringList{"KR1"});
+    });
+    EXPECT_EQ(parse_w_record(lines("plac.txt").value(0)).value_or(w_record{}).registry2, "K");
 }
 
 TEST_F(Flow, PlusPamInAFinalWeighingTurnsTheDirection) {

@@ -59,7 +59,7 @@ TEST(FormRules, DateAndTimeCorrectionsReadByPosition) {
         EXPECT_FALSE(with_clock(label, bad)) << bad;
 }
 
-TEST(FormRules, ClientVehiclesAndTrailers) {
+TEST(FormRules, ClientVehicles) {
     const QStringList vehicles = {"KR98765\tJan\t\t\tK1\t\t\t\t", "WPR98765\tEwa\t\t\tK1\t\t\t\t",
                                   "KR98765\tJan\t\t\tK1\t\t\t\t", "WA11111\tOla\t\t\tK2\t\t\t\t",
                                   "X\tPiotr\t\t\tK1\t\t\t\t"};
@@ -71,10 +71,4 @@ TEST(FormRules, ClientVehiclesAndTrailers) {
     v = client_vehicles(vehicles, "K2", "Stary", {"Stary", "Inny"});
     EXPECT_EQ(v.drivers, (QStringList{"Stary", "Inny", "Ola"}));
     EXPECT_EQ(v.driver_index, 0);
-
-    const QStringList tares = {"KR12345\tkr1\t\t", "KR12345\tWA2\t\t", "KR12345\t\t4000\t",
-                               "KR99999\tKR3\t\t", "KR12345\tKR1\t\t"};
-    EXPECT_EQ(trailer_list(tares, "KR12345", QString()), (QStringList{"KR1", "WA2"}));
-    EXPECT_EQ(trailer_list(tares, "KR12345", "w"), QStringList{"WA2"});
-    EXPECT_TRUE(trailer_list(tares, QString(), QString()).isEmpty());
 }

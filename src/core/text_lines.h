@@ -1,0 +1,48 @@
+#pragma once
+// A data file held as one decoded text with the positions of its lines: a
+// catalogue of half a million lines is read in one pass over one buffer
+// instead of one string per line.
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace tx {
+
+class TextLines {
+public:
+    TextLines() = default;
+    // The text split as read_lines splits a file: CR LF, LF or a missing final
+    // line end; a text ending in a line end has no empty last line.
+    explicit TextLines(QString text);
+
+    qsizetype size() const { return qsizetype(spans_.size()); }
+    bool isEmpty() const { return spans_.empty(); }
+    // A view into the text, valid as long as this object lives (moving it keeps
+    // the text where it is).
+    QStringView line(qsizetype i) const {
+        const Span s = spans_[size_t(i)];
+        return QStringView(text_).sliced(s.start, s.length);
+    }
+    // The whole text, line ends included, and where a position of it lies:
+    // the line holding it (or the line end after it), and where that line ends.
+    QStringView text() const { return text_; }
+    qsizetype line_at(qsizetype pos) const;
+    qsizetype line_end(qsizetype i) const { return spans_[size_t(i)].start + spans_[size_t(i)].length; }
+
+private:
+    friend std::optional<TextLines> read_text_lines(const QString& path);
+    struct Span {
+        qsizetype start;
+        qsizetype length;
+    };
+    QString text_;
+    std::vector<Span> spans_;
+};
+
+// The lines of a code page 1250 file; nullopt for a missing or unreadable file.
+std::optional<TextLines> read_text_lines(const QString& path);
+
+} // namespace tx
