@@ -30,31 +30,24 @@ bool contains_upper(const QString& field, const QString& upper_filter) {
     return upper_filter.isEmpty() || upper_pl(field).contains(upper_filter);
 }
 
-// The part rows of one month by document and registration, read once.
-class MonthParts {
-public:
-    explicit MonthParts(const QString& month_file) {
-        for (const QString& line : read_lines_or_empty(part_file_name(month_file))) {
-            if (line.isEmpty())
-                continue;
-            auto& parts = by_key_[key(get_field(line, 1), get_field(line, 0))];
-            // More than 100 parts of one weighing are beyond what the list shows.
-            if (parts.size() >= 100)
-                continue;
-            parts.push_back(line);
-        }
-    }
-    const QStringList* of(const w_record& r) const {
-        const auto it = by_key_.constFind(key(r.weight_doc, r.registry));
-        return it == by_key_.cend() || it->empty() ? nullptr : &*it;
-    }
-
-private:
-    static QString key(const QString& doc, const QString& registry) { return doc + u'\t' + registry; }
-    QHash<QString, QStringList> by_key_;
-};
-
 } // namespace
+
+MonthParts::MonthParts(const QString& month_file) {
+    for (const QString& line : read_lines_or_empty(part_file_name(month_file))) {
+        if (line.isEmpty())
+            continue;
+        auto& parts = by_key_[key(get_field(line, 1), get_field(line, 0))];
+        // More than 100 parts of one weighing are beyond what the list shows.
+        if (parts.size() >= 100)
+            continue;
+        parts.push_back(line);
+    }
+}
+
+const QStringList* MonthParts::of(const w_record& r) const {
+    const auto it = by_key_.constFind(key(r.weight_doc, r.registry));
+    return it == by_key_.cend() || it->empty() ? nullptr : &*it;
+}
 
 QStringList report_column_titles() {
     return {QStringLiteral("Nr dok."),       QStringLiteral("Nr rej."),     QStringLiteral("Ważenie pocz."),

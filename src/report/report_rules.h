@@ -6,6 +6,7 @@
 #include "weighing/w_record.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -109,6 +110,18 @@ struct ReportTable {
 ReportRow totals_row(const std::vector<ReportRow>& rows, int mass_decimals);
 // The single row of an empty report.
 ReportRow no_results_row(const QString& text);
+
+// The part rows of one month by document and registration, read once.
+class MonthParts {
+public:
+    explicit MonthParts(const QString& month_file);
+    // The part lines of a weighing, or nullptr when it has none.
+    const QStringList* of(const w_record& r) const;
+
+private:
+    static QString key(const QString& doc, const QString& registry) { return doc + u'\t' + registry; }
+    QHash<QString, QStringList> by_key_;
+};
 
 struct ReportResult {
     ReportTable table;       // data rows, then the totals or "<brak ważeń>" row
