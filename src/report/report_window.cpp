@@ -7,6 +7,8 @@
 #include "print/weighing_printing.h"
 #include "report/calendar_window.h"
 #include "report/template_page.h"
+#include "report/waste_record_page.h"
+#include "report/waste_transfer_page.h"
 #include "ui/named_widgets.h"
 #include "ui/spreadsheet.h"
 #include "weighing/weighing_context.h"
@@ -149,6 +151,10 @@ TFreport::TFreport(AppContext& ctx, WeighingContext& wctx, TFwazenie& weighing_d
     PCreport_type->addTab(TSreport_basic, QStringLiteral("Raport podstawowy"));
     TSreport_adv = new TemplateReportPage(ctx_, *Fcalendar, [this] { return reports_folder(); }, PCreport_type);
     PCreport_type->addTab(TSreport_adv, QStringLiteral("Raport wg. szablonu"));
+    TSreport3 = new WasteRecordPage(ctx_, PCreport_type);
+    PCreport_type->addTab(TSreport3, QStringLiteral("Karty ewidencji odpadu"));
+    TSreport4 = new WasteTransferPage(ctx_, PCreport_type);
+    PCreport_type->addTab(TSreport4, QStringLiteral("Karty przekazania odpadu"));
     BBok = named_button_no_autodefault(this, "BBok", QStringLiteral("OK"));
 
     auto* layout = new QVBoxLayout(this);
@@ -362,6 +368,8 @@ void TFreport::showEvent(QShowEvent* event) {
         set_dates(today, today);
     }
     CBweight_type->setCurrentIndex(0);
+    TSreport3->activate();
+    TSreport4->activate();
     QDialog::showEvent(event);
 }
 

@@ -29,6 +29,8 @@ class TFwazenie;
 class TFcalendar;
 class TemplateReportPage;
 class WeighingPrinter;
+class WasteRecordPage;
+class WasteTransferPage;
 
 class TFreport : public QDialog {
     Q_OBJECT
@@ -87,6 +89,8 @@ public:
     QPushButton* BBok = nullptr;
     TFcalendar* Fcalendar = nullptr;
     TemplateReportPage* TSreport_adv = nullptr;
+    WasteRecordPage* TSreport3 = nullptr;
+    WasteTransferPage* TSreport4 = nullptr;
 
 public slots:
     void generate();
