@@ -95,7 +95,7 @@ QString safe_path_part(const QString& text, const QString& fallback) {
         return s;
     }();
     if (reserved.contains(out.section(u'.', 0, 0).trimmed().toUpper()))
-        out += u'_';
+        out.prepend(u'_');
     return out;
 }
 
@@ -372,7 +372,7 @@ QString create_error(const QString& path) {
 }
 
 int percent(size_t index, size_t count) {
-    return count == 0 ? 0 : int(index * 100 / count) - 1;
+    return count == 0 ? 0 : std::max(0, int(index * 100 / count) - 1);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ double card_quantity(double mass, bool masses_in_tonnes);
 QString replace_path_chars(const QString& text);
 // A name safe as one path component: replace_path_chars, then control
 // characters, * and | replaced too, leading and trailing blanks and dots
-// stripped and a reserved device name (CON, NUL, COM1...) given a trailing
+// stripped and a reserved device name (CON, NUL, COM1...) given a leading
 // "_"; `fallback` when nothing is left.
 QString safe_path_part(const QString& text, const QString& fallback);
 // True when `path` resolves to a place inside `folder` (not the folder itself).
