@@ -112,8 +112,8 @@ QString form_file(const QString& xls_form, bool legacy_xls) {
 }
 
 QString record_card_file_name(int year, const QString& material_code, const QString& extension) {
-    return safe_path_part(
-        QStringLiteral("KEO_%1_").arg(year) + material_code + u'.' + extension, QStringLiteral("KEO"));
+    return safe_path_part(QStringLiteral("KEO_%1_").arg(year) + material_code + u'.' + extension,
+                          QStringLiteral("KEO"));
 }
 
 QString transfer_card_file_name(bool aggregated, int year, int month, const QString& client_code,
@@ -208,7 +208,8 @@ std::vector<ClientRow> month_clients(const std::vector<w_record>& month, const Q
         if (!counted(r) || seen.contains(r.client_code))
             continue;
         if (searching && !upper_pl(r.client_code).contains(upper_search) &&
-            !upper_pl(r.client_shortname).contains(upper_search) && !upper_pl(r.client_name).contains(upper_search))
+            !upper_pl(r.client_shortname).contains(upper_search) &&
+            !upper_pl(r.client_name).contains(upper_search))
             continue;
         seen.insert(r.client_code);
         rows.push_back({r.client_code, r.client_shortname, r.client_name});
@@ -245,7 +246,8 @@ CardContent transfer_card(const std::vector<w_record>& month, const TransferCard
 
     if (in.aggregated) {
         c.push_back({QStringLiteral("L18"), quantity(total)});
-        c.push_back({QStringLiteral("D18"), QStringLiteral("%1-%2").arg(in.year).arg(in.month, 2, 10, QChar(u'0'))});
+        c.push_back(
+            {QStringLiteral("D18"), QStringLiteral("%1-%2").arg(in.year).arg(in.month, 2, 10, QChar(u'0'))});
         c.push_back({QStringLiteral("Q18"), QStringLiteral("<różne>")});
     } else {
         QStringList vehicles;
@@ -357,7 +359,8 @@ namespace {
 // Opens the form, fills it and saves it under `path`; the engine writes the
 // whole file beside it before it replaces an existing card.
 enum class CardWrite { done, open_failed, save_failed };
-CardWrite fill_form(ui::Spreadsheet& book, const QString& form, const QString& path, const CardContent& card) {
+CardWrite fill_form(ui::Spreadsheet& book, const QString& form, const QString& path,
+                    const CardContent& card) {
     if (!book.open(form))
         return CardWrite::open_failed;
     write_card(book, card);
@@ -377,8 +380,7 @@ int percent(size_t index, size_t count) {
 
 } // namespace
 
-CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job,
-                              ui::Spreadsheet& book,
+CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job, ui::Spreadsheet& book,
                               const std::function<void(int)>& progress) {
     CardRun run;
     QString unreadable;
@@ -395,7 +397,8 @@ CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job,
         const auto& m = job.materials[i];
         if (!m.ticked)
             continue;
-        const QString path = QDir(job.folder).filePath(record_card_file_name(job.year, m.code, job.extension));
+        const QString path =
+            QDir(job.folder).filePath(record_card_file_name(job.year, m.code, job.extension));
         if (!lies_inside(job.folder, path)) {
             run.errors << create_error(path);
             continue;
@@ -413,8 +416,7 @@ CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job,
 }
 
 CardRun generate_transfer_cards(const std::vector<w_record>& month, const TransferCardJob& job,
-                                ui::Spreadsheet& book,
-                                const std::function<void(int)>& progress) {
+                                ui::Spreadsheet& book, const std::function<void(int)>& progress) {
     CardRun run;
     for (size_t i = 0; i < job.clients.size(); ++i) {
         if (progress)
@@ -423,19 +425,20 @@ CardRun generate_transfer_cards(const std::vector<w_record>& month, const Transf
         if (!client.ticked)
             continue;
         const QString folder =
-            QDir(job.folder).filePath(safe_path_part(client.row.name, safe_path_part(client.row.code, QStringLiteral("klient"))));
+            QDir(job.folder)
+                .filePath(safe_path_part(client.row.name,
+                                         safe_path_part(client.row.code, QStringLiteral("klient"))));
         for (const QString& material : client_materials(month, client.row.code)) {
-            const QString path =
-                QDir(folder).filePath(transfer_card_file_name(job.aggregated, job.year, job.month,
-                                                              client.row.code, material, job.extension));
+            const QString path = QDir(folder).filePath(transfer_card_file_name(
+                job.aggregated, job.year, job.month, client.row.code, material, job.extension));
             if (!lies_inside(job.folder, path) || !QDir().mkpath(folder)) {
                 run.errors << create_error(path);
                 continue;
             }
             const auto stored = stored_card_number(job.numbering_path, job.month, client.row.code, material);
             const int number = stored ? *stored : next_card_number(job.numbering_path, client.row.code);
-            TransferCardInput in{job.year, job.month,  client.row,           material,
-                                 job.aggregated, job.holder, number, job.masses_in_tonnes};
+            TransferCardInput in{job.year,       job.month,  client.row, material,
+                                 job.aggregated, job.holder, number,     job.masses_in_tonnes};
             switch (fill_form(book, job.form, path, transfer_card(month, in))) {
             case CardWrite::open_failed:
                 run.errors << create_error(path);

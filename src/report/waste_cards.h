@@ -176,8 +176,7 @@ struct RecordCardJob {
 };
 // `book` is the engine each card is opened, filled and saved with;
 // `progress` hears the percentage before each row.
-CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job,
-                              ui::Spreadsheet& book,
+CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job, ui::Spreadsheet& book,
                               const std::function<void(int)>& progress);
 
 struct TransferCardJob {
@@ -197,8 +196,7 @@ struct TransferCardJob {
     QString numbering_path;
 };
 CardRun generate_transfer_cards(const std::vector<w_record>& month, const TransferCardJob& job,
-                                ui::Spreadsheet& book,
-                                const std::function<void(int)>& progress);
+                                ui::Spreadsheet& book, const std::function<void(int)>& progress);
 
 } // namespace report
 } // namespace tx

@@ -43,15 +43,15 @@ WasteRecordPage::WasteRecordPage(AppContext& ctx, QWidget* parent) : QWidget(par
     LVreport3_material->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVreport3_material->setAllColumnsShowFocus(true);
     LVreport3_material->setColumnWidth(0, 140);
-    SBreport3_check_all_material =
-        named_tool(this, "SBreport3_check_all_material", QStringLiteral("✓"), QStringLiteral("Zaznacz / odznacz wszystko"));
+    SBreport3_check_all_material = named_tool(this, "SBreport3_check_all_material", QStringLiteral("✓"),
+                                              QStringLiteral("Zaznacz / odznacz wszystko"));
     SBreport3_check_all_material->setAutoRaise(false);
     Lcount_lvreport3_material = named_label(this, "Lcount_lvreport3_material", QStringLiteral("0"));
     PBreport3 = named(new QProgressBar(this), "PBreport3");
     PBreport3->setRange(0, 100);
     PBreport3->setVisible(false);
-    BBreport3_generate_xls =
-        named_button_no_autodefault(this, "BBreport3_generate_xls", QStringLiteral("  Generuj pliki raportów"));
+    BBreport3_generate_xls = named_button_no_autodefault(this, "BBreport3_generate_xls",
+                                                         QStringLiteral("  Generuj pliki raportów"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Rok:"), this));
@@ -128,8 +128,8 @@ void WasteRecordPage::generate() {
     const bool legacy = ctx_.settings.Wersja_excel == 0;
     const QString form = form_file(ctx_.data.wzor_karty_ewidencji, legacy);
     if (!QFileInfo::exists(form)) {
-        ctx_.dialogs->error(QStringLiteral("Błąd! Brak pliku ze wzorem raportu \"") + QDir::toNativeSeparators(form) +
-                            QStringLiteral("\"."));
+        ctx_.dialogs->error(QStringLiteral("Błąd! Brak pliku ze wzorem raportu \"") +
+                            QDir::toNativeSeparators(form) + QStringLiteral("\"."));
         return;
     }
     RecordCardJob job;

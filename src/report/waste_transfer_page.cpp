@@ -62,21 +62,21 @@ WasteTransferPage::WasteTransferPage(AppContext& ctx, QWidget* parent) : QWidget
     Lreport4_search_cli_enable =
         named_label(this, "Lreport4_search_cli_enable", QStringLiteral("<wyszukiwanie włączone>"));
     Lreport4_search_cli_enable->setVisible(false);
-    SBreport4_check_all_client =
-        named_tool(this, "SBreport4_check_all_client", QStringLiteral("✓"), QStringLiteral("Zaznacz / odznacz wszystko"));
+    SBreport4_check_all_client = named_tool(this, "SBreport4_check_all_client", QStringLiteral("✓"),
+                                            QStringLiteral("Zaznacz / odznacz wszystko"));
     SBreport4_check_all_client->setAutoRaise(false);
-    SBreport4_set_num =
-        named_tool(this, "SBreport4_set_num", QStringLiteral("Nr"), QStringLiteral("Ustaw numer następnej karty"));
+    SBreport4_set_num = named_tool(this, "SBreport4_set_num", QStringLiteral("Nr"),
+                                   QStringLiteral("Ustaw numer następnej karty"));
     SBreport4_set_num->setAutoRaise(false);
     Lcount_lvreport4_client = named_label(this, "Lcount_lvreport4_client", QStringLiteral("0"));
-    CBaggregated =
-        named(new QCheckBox(QStringLiteral("Raporty zbiorcze (bez podz. na pojazdy):"), this), "CBaggregated");
+    CBaggregated = named(new QCheckBox(QStringLiteral("Raporty zbiorcze (bez podz. na pojazdy):"), this),
+                         "CBaggregated");
     CBaggregated->setLayoutDirection(Qt::RightToLeft); // the caption before the box
     PBreport4 = named(new QProgressBar(this), "PBreport4");
     PBreport4->setRange(0, 100);
     PBreport4->setVisible(false);
-    BBrepor4_generate_xls =
-        named_button_no_autodefault(this, "BBrepor4_generate_xls", QStringLiteral("    Generuj pliki raportów"));
+    BBrepor4_generate_xls = named_button_no_autodefault(this, "BBrepor4_generate_xls",
+                                                        QStringLiteral("    Generuj pliki raportów"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Rok:"), this));
@@ -146,8 +146,8 @@ void WasteTransferPage::reload_month() {
     if (!month) {
         month_.clear();
         ctx_.dialogs->error(QStringLiteral("Błąd odczytu pliku: ") +
-                            QDir::toNativeSeparators(month_file_name(ctx_.data, QDate(SEreport4_year->value(),
-                                                                                     SEreport4_month->value(), 1))));
+                            QDir::toNativeSeparators(month_file_name(
+                                ctx_.data, QDate(SEreport4_year->value(), SEreport4_month->value(), 1))));
         return;
     }
     month_ = std::move(*month);
@@ -220,11 +220,12 @@ void WasteTransferPage::set_next_number() {
     const QString code = model_->item(current.row(), 0)->text();
     const QString question =
         QStringLiteral("Wybrano zmianę numeru następnej karty dla kontrahenta o kodzie [") + code +
-        QStringLiteral("].\r\rPowyższa operacja spowoduje usunięcie informacji o numerach kart wygenerowanych "
-                       "w przeszłości,\rdla tego kontrahenta, dla wskazanego miesiąca i następnych miesięcy.\r\r"
-                       "Oznacza to, że po tej operacji wygenerowane karty dla tego kontrahenta\rmogą mieć inne "
-                       "numery, niż karty wygenerowane dla niego w przeszłości za ten sam miesiąc.\r\r"
-                       "Czy napewno kontynuować operację?");
+        QStringLiteral(
+            "].\r\rPowyższa operacja spowoduje usunięcie informacji o numerach kart wygenerowanych "
+            "w przeszłości,\rdla tego kontrahenta, dla wskazanego miesiąca i następnych miesięcy.\r\r"
+            "Oznacza to, że po tej operacji wygenerowane karty dla tego kontrahenta\rmogą mieć inne "
+            "numery, niż karty wygenerowane dla niego w przeszłości za ten sam miesiąc.\r\r"
+            "Czy napewno kontynuować operację?");
     if (!ctx_.dialogs->ask_yes_no(question))
         return;
     const auto entered =
@@ -240,8 +241,8 @@ void WasteTransferPage::set_next_number() {
         ctx_.dialogs->error(QStringLiteral("Błędna wartość!"));
         return;
     }
-    if (const int step = write_card_number(numbering_path(), SEreport4_month->value(), code, number_change_marker,
-                                           number - 1, NumberingMode::renumber))
+    if (const int step = write_card_number(numbering_path(), SEreport4_month->value(), code,
+                                           number_change_marker, number - 1, NumberingMode::renumber))
         ctx_.dialogs->error(write_error_text(step));
 }
 
@@ -249,8 +250,8 @@ void WasteTransferPage::generate() {
     const bool legacy = ctx_.settings.Wersja_excel == 0;
     const QString form = form_file(ctx_.data.wzor_karty_przekazania, legacy);
     if (!QFileInfo::exists(form)) {
-        ctx_.dialogs->error(QStringLiteral("Błąd! Brak pliku ze wzorem raportu \"") + QDir::toNativeSeparators(form) +
-                            QStringLiteral("\"."));
+        ctx_.dialogs->error(QStringLiteral("Błąd! Brak pliku ze wzorem raportu \"") +
+                            QDir::toNativeSeparators(form) + QStringLiteral("\"."));
         return;
     }
     {

@@ -101,7 +101,8 @@ struct CardFiles : ::testing::Test {
         job.year = 2024;
         job.month = 3;
         job.aggregated = aggregated;
-        job.clients = {{{QStringLiteral("K001"), QStringLiteral("K001 skrót"), QStringLiteral("Klient K001")}, true}};
+        job.clients = {
+            {{QStringLiteral("K001"), QStringLiteral("K001 skrót"), QStringLiteral("Klient K001")}, true}};
         job.holder = holder;
         job.masses_in_tonnes = false;
         job.numbering_path = numbering_file(ws.ctx.data, 2024);
@@ -115,7 +116,8 @@ TEST_F(CardFiles, RecordCardHoldsTheMonthlyTonnesAndKeepsTheForm) {
                 {weighing("WA 1", "2024-03-02, 10:00:00", kind_receipt, 7000),
                  weighing("WA 2", "2024-03-09, 10:00:00", kind_receipt, 5000),
                  weighing("WA 2", "2024-03-09, 11:00:00", kind_single_receipt, 999)});
-    write_month(ws, QStringLiteral("202405.txt"), {weighing("WA 1", "2024-05-02, 10:00:00", kind_issue, 3000)});
+    write_month(ws, QStringLiteral("202405.txt"),
+                {weighing("WA 1", "2024-05-02, 10:00:00", kind_issue, 3000)});
     ws.write_data(QStringLiteral("202405_p.txt"), QString()); // an empty part file changes nothing
     std::vector<int> progress;
     auto book = engine.start(false);
@@ -151,7 +153,8 @@ TEST_F(CardFiles, RecordCardHoldsTheMonthlyTonnesAndKeepsTheForm) {
 }
 
 TEST_F(CardFiles, RecordCardAsXlsThroughTheOfficeSuite) {
-    write_month(ws, QStringLiteral("202403.txt"), {weighing("WA 1", "2024-03-02, 10:00:00", kind_receipt, 2500)});
+    write_month(ws, QStringLiteral("202403.txt"),
+                {weighing("WA 1", "2024-03-02, 10:00:00", kind_receipt, 2500)});
     auto book = engine.start(true);
     ASSERT_TRUE(book);
     const CardRun run = generate_record_cards(ws.ctx.data, record_job(true), *book, {});
@@ -188,7 +191,8 @@ TEST_F(CardFiles, TransferCardInsertsVehicleRowsAndNumbersTheCards) {
     const CardRun run = generate_transfer_cards(*month, transfer_job(false), *book, {});
     ASSERT_TRUE(run.errors.isEmpty()) << run.errors.join(u'\n').toStdString();
     const QString folder = out + QStringLiteral("/Klient K001/");
-    ASSERT_EQ(run.written, (QStringList{folder + "KPO_2024-3_K001_10@2.xlsx", folder + "KPO_2024-3_K001_30.xlsx"}));
+    ASSERT_EQ(run.written,
+              (QStringList{folder + "KPO_2024-3_K001_10@2.xlsx", folder + "KPO_2024-3_K001_30.xlsx"}));
 
     const QJsonObject sheet = sheet_of(read_workbook(run.written[0]), 0);
     auto value = [&](const char* ref) { return cell_of(sheet, ref)["value"].toVariant(); };
@@ -279,8 +283,9 @@ TEST(CardNames, NamesUsedAsPathsStayInsideTheFolder) {
     const struct {
         const char* name;
         const char* part;
-    } cases[] = {{"..", "klient"},        {"../../etc", "@..@etc"}, {"CON", "_CON"},
-                 {"  .", "klient"},       {"A/B\\C", "A@B@C"},       {"Kopalnia \"Śląsk\", S.A.", "Kopalnia @Śląsk@@ S.A"},
+    } cases[] = {{"..", "klient"},        {"../../etc", "@..@etc"},
+                 {"CON", "_CON"},         {"  .", "klient"},
+                 {"A/B\\C", "A@B@C"},     {"Kopalnia \"Śląsk\", S.A.", "Kopalnia @Śląsk@@ S.A"},
                  {"a*b|c\td", "a@b@c@d"}, {"nul.txt", "_nul.txt"}};
     for (const auto& c : cases) {
         const QString part = safe_path_part(QString::fromUtf8(c.name), QStringLiteral("klient"));
@@ -288,7 +293,8 @@ TEST(CardNames, NamesUsedAsPathsStayInsideTheFolder) {
         EXPECT_TRUE(lies_inside(QStringLiteral("/tmp/karty"), QStringLiteral("/tmp/karty/") + part + "/x"));
     }
     EXPECT_FALSE(lies_inside(QStringLiteral("/tmp/karty"), QStringLiteral("/tmp/karty/../etc/x")));
-    EXPECT_EQ(record_card_file_name(2024, QStringLiteral("10/2"), QStringLiteral("xls")), "KEO_2024_10@2.xls");
+    EXPECT_EQ(record_card_file_name(2024, QStringLiteral("10/2"), QStringLiteral("xls")),
+              "KEO_2024_10@2.xls");
     EXPECT_EQ(transfer_card_file_name(true, 2024, 3, QStringLiteral("K:1"), QStringLiteral("10/2"),
                                       QStringLiteral("xlsx")),
               "KPOz_2024-3_K@1_10@2.xlsx");

@@ -101,12 +101,12 @@ struct WastePages : ::testing::Test {
         EXPECT_TRUE(write_lines_atomic(ws.ctx.data.material,
                                        {material_line("20", "żwir"), material_line("10/2", "Gruz 10/2"),
                                         material_line("", "Bez kodu")}));
-        EXPECT_TRUE(write_lines_atomic(
-            ws.ctx.data.file("202403.txt"),
-            {weighing_line("WA 1", "K002", "Żwirownia", "10/2", kind_receipt, 12000),
-             weighing_line("WA 2", "K001", "Baza", "10/2", kind_issue, 3000),
-             weighing_line("WA 3", "K001", "Baza", "10/2", kind_issue, 1000),
-             weighing_line("WA 3", "K003", "Cegielnia", "20", kind_single, 1000)}));
+        EXPECT_TRUE(
+            write_lines_atomic(ws.ctx.data.file("202403.txt"),
+                               {weighing_line("WA 1", "K002", "Żwirownia", "10/2", kind_receipt, 12000),
+                                weighing_line("WA 2", "K001", "Baza", "10/2", kind_issue, 3000),
+                                weighing_line("WA 3", "K001", "Baza", "10/2", kind_issue, 1000),
+                                weighing_line("WA 3", "K003", "Cegielnia", "20", kind_single, 1000)}));
         out = ws.dir() + QStringLiteral("/karty");
         QDir().mkpath(out);
         window = std::make_unique<TFreport>(ws.ctx, wctx, weighing, printer);
@@ -168,10 +168,10 @@ TEST_F(WastePages, RecordCardsFromTheTickedMaterials) {
     QFile::remove(ws.ctx.data.file("WZOR_karty_ewidencji_odpadu.xlsx"));
     ws.dialogs.shown.clear();
     QTest::mouseClick(record().BBreport3_generate_xls, Qt::LeftButton);
-    EXPECT_EQ(ws.dialogs.errors(), QStringList{"Błąd! Brak pliku ze wzorem raportu \"" +
-                                               QDir::toNativeSeparators(ws.ctx.data.file(
-                                                   "WZOR_karty_ewidencji_odpadu.xlsx")) +
-                                               "\"."});
+    EXPECT_EQ(ws.dialogs.errors(),
+              QStringList{"Błąd! Brak pliku ze wzorem raportu \"" +
+                          QDir::toNativeSeparators(ws.ctx.data.file("WZOR_karty_ewidencji_odpadu.xlsx")) +
+                          "\"."});
 }
 
 TEST_F(WastePages, TransferClientsSearchSelectionAndCards) {
@@ -208,11 +208,13 @@ TEST_F(WastePages, TransferClientsSearchSelectionAndCards) {
     ws.dialogs.inputs = {QStringLiteral("x1"), QStringLiteral("10")};
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(transfer().SBreport4_set_num, Qt::LeftButton);
-    EXPECT_TRUE(ws.dialogs.shown[0].text.startsWith("Wybrano zmianę numeru następnej karty dla kontrahenta o kodzie [K001]."));
+    EXPECT_TRUE(ws.dialogs.shown[0].text.startsWith(
+        "Wybrano zmianę numeru następnej karty dla kontrahenta o kodzie [K001]."));
     EXPECT_EQ(ws.dialogs.shown[1].caption, "Zmiana numeru");
     EXPECT_EQ(ws.dialogs.errors(), QStringList{"Błędna wartość!"});
     EXPECT_EQ(ws.dialogs.last_input_initial, "1");
-    EXPECT_EQ(read_lines_or_empty(ws.ctx.data.file("2024_kpo_num.txt")), QStringList{"3\tK001\tzmiana_num\t9"});
+    EXPECT_EQ(read_lines_or_empty(ws.ctx.data.file("2024_kpo_num.txt")),
+              QStringList{"3\tK001\tzmiana_num\t9"});
 
     // Both clients ticked, one card each; K001's first card is number 10.
     QTest::mouseClick(transfer().SBreport4_check_all_client, Qt::LeftButton);
@@ -221,7 +223,8 @@ TEST_F(WastePages, TransferClientsSearchSelectionAndCards) {
     ws.dialogs.shown.clear();
     ws.dialogs.file_names.push_back(out);
     QTest::mouseClick(transfer().BBrepor4_generate_xls, Qt::LeftButton);
-    EXPECT_EQ(ws.dialogs.last_text(), "Karty przekazania odpadu zostały zapisane.") << ws.dialogs.errors().join(u'\n').toStdString();
+    EXPECT_EQ(ws.dialogs.last_text(), "Karty przekazania odpadu zostały zapisane.")
+        << ws.dialogs.errors().join(u'\n').toStdString();
     const QJsonObject baza = test::sheet_of(test::read_workbook(out + "/Baza/KPOz_2024-3_K001_10@2.xlsx"), 0);
     EXPECT_EQ(test::cell_of(baza, "P3")["value"].toDouble(), 10);
     EXPECT_EQ(test::cell_of(baza, "L18")["value"].toDouble(), 4);
