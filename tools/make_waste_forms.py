@@ -31,7 +31,7 @@ MONTHS = ["styczeń", "luty", "marzec", "kwiecień", "maj", "czerwiec", "lipiec"
           "sierpień", "wrzesień", "październik", "listopad", "grudzień"]
 
 
-def sheet(wb, title, columns=22, width=5.2):
+def sheet(wb, title, pages_high, columns=22, width=5.2):
     ws = wb.active
     ws.title = title
     for c in range(1, columns + 1):
@@ -40,7 +40,7 @@ def sheet(wb, title, columns=22, width=5.2):
     ws.page_setup.paperSize = ws.PAPERSIZE_A4
     ws.page_setup.fitToWidth = 1
     ws.sheet_properties.pageSetUpPr.fitToPage = True
-    ws.page_setup.fitToHeight = 0
+    ws.page_setup.fitToHeight = pages_high  # 0: as many pages as the rows need
     return ws
 
 
@@ -65,7 +65,7 @@ def label(ws, cell, text):
 
 def record_card(path):
     wb = openpyxl.Workbook()
-    ws = sheet(wb, "Karta ewidencji")
+    ws = sheet(wb, "Karta ewidencji", 1)
     ws["A1"] = "KARTA EWIDENCJI ODPADU"
     ws["A1"].font = TITLE
     label(ws, "M3", "Nr karty:")
@@ -112,7 +112,7 @@ def record_card(path):
 
 def transfer_card(path):
     wb = openpyxl.Workbook()
-    ws = sheet(wb, "Karta przekazania")
+    ws = sheet(wb, "Karta przekazania", 0)
     ws["A1"] = "KARTA PRZEKAZANIA ODPADU"
     ws["A1"].font = TITLE
     label(ws, "M3", "Nr karty:")

@@ -156,18 +156,14 @@ void WasteTransferPage::reload_month() {
 void WasteTransferPage::fill_clients() {
     const QString search = Ereport4_search_cli->text();
     shown_ = month_clients(month_, search.size() > 2 ? upper_pl(search) : QString());
-    {
-        // Ticks set here come from the selection: they must not change it.
-        const QSignalBlocker quiet(model_);
-        model_->removeRows(0, model_->rowCount());
-        for (const ClientRow& c : shown_) {
-            auto* code = new QStandardItem(c.code);
-            code->setCheckable(true);
-            code->setCheckState(selection_.contains(selection_key(c.code)) ? Qt::Checked : Qt::Unchecked);
-            model_->appendRow({code, new QStandardItem(c.shortname), new QStandardItem(c.name)});
-        }
+    // Items are ticked before they join the model: that tells nobody of a change.
+    model_->removeRows(0, model_->rowCount());
+    for (const ClientRow& c : shown_) {
+        auto* code = new QStandardItem(c.code);
+        code->setCheckable(true);
+        code->setCheckState(selection_.contains(selection_key(c.code)) ? Qt::Checked : Qt::Unchecked);
+        model_->appendRow({code, new QStandardItem(c.shortname), new QStandardItem(c.name)});
     }
-    LVreport4_client->reset();
     if (!shown_.empty())
         LVreport4_client->setCurrentIndex(model_->index(0, 0));
     update_count();

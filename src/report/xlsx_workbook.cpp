@@ -777,6 +777,36 @@ void XlsxWorkbook::insert_row(int row) {
     for (pugi::xml_node b : ws.child("rowBreaks").children("brk"))
         if (b.attribute("id").as_int() >= row)
             set_attr(b, "id", b.attribute("id").as_int() + 1);
+    format_like_row_above(s, row);
+}
+
+// A row inserted into a table continues the table: it takes the row above's
+// row format and height and its cells' formats, as a spreadsheet's Insert
+// does, and also the merged ranges lying within that row, so a form's boxed
+// line repeats whole.
+void XlsxWorkbook::format_like_row_above(Sheet& s, int row) {
+    const auto above = s.rows.find(row - 1);
+    if (above == s.rows.end())
+        return;
+    pugi::xml_node model = above->second;
+    pugi::xml_node added = row_node(s, row, true);
+    for (const char* attr : {"s", "customFormat", "ht", "customHeight"})
+        if (pugi::xml_attribute a = model.attribute(attr))
+            added.append_attribute(attr) = a.value();
+    for (pugi::xml_node c : model.children("c"))
+        if (pugi::xml_attribute style = c.attribute("s"))
+            set_attr(cell_node(s, row, column_of(c), true), "s", style.value());
+    pugi::xml_node merges = s.doc->child("worksheet").child("mergeCells");
+    std::vector<CellRange> copies;
+    for (pugi::xml_node m : merges.children("mergeCell"))
+        if (const auto range = parse_range(qstr(m.attribute("ref").value()));
+            range && range->first.row == row - 1 && range->last.row == row - 1)
+            copies.push_back(*range);
+    for (const CellRange& r : copies)
+        set_attr(merges.append_child("mergeCell"), "ref",
+                 utf8(cell_name(row, r.first.column) + u':' + cell_name(row, r.last.column)).c_str());
+    if (!copies.empty())
+        set_attr(merges, "count", child_count(merges, "mergeCell"));
 }
 
 void XlsxWorkbook::apply_tab_selection() {

@@ -74,6 +74,7 @@ private:
     pugi::xml_node row_node(Sheet& s, int row, bool create);
     pugi::xml_node cell_node(Sheet& s, int row, int column, bool create);
     void apply_tab_selection();
+    void format_like_row_above(Sheet& s, int row);
 
     void ensure_strings() const;
     int string_index(const QString& text);

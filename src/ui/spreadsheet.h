@@ -46,7 +46,9 @@ public:
     // Width in characters, as a spreadsheet shows it (10.71 is the usual default).
     virtual void set_column_width(int column, double width) = 0;
     // Inserts an empty row at `row`: the cells, merged ranges and row heights
-    // from that row on move down by one.
+    // from that row on move down by one. The new row continues the table
+    // above it: the row above's cell formats, height and the merged ranges
+    // within that row repeat on it.
     virtual void insert_row(int row) = 0;
 
     // Saves to the opened file; save_as to a new name, which the following

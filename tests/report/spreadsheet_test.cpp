@@ -145,7 +145,8 @@ TEST(XlsxWorkbook, SheetsAddedBeforeSelectedAndRenumbered) {
 }
 
 // The waste card's use: a supplied form opened, rows inserted into its table,
-// saved in place; what was not edited stays as the form had it.
+// saved in place; what was not edited stays as the form had it. A row
+// inserted below a row continues it (row 20, after row 19 moved from 18).
 TEST(XlsxWorkbook, FormRowInsertMovesMergedRangesAndKeepsOtherParts) {
     QTemporaryDir dir;
     const QString form = dir.filePath("WZOR.xlsx");
@@ -164,7 +165,7 @@ TEST(XlsxWorkbook, FormRowInsertMovesMergedRangesAndKeepsOtherParts) {
     ASSERT_TRUE(book.save()) << book.error().toStdString();
 
     const QJsonObject s = sheet(read_back(file), 0);
-    EXPECT_EQ(s["merged"].toArray(), (QJsonArray{"A19:C19", "A22:C23"}));
+    EXPECT_EQ(s["merged"].toArray(), (QJsonArray{"A19:C19", "A20:C20", "A22:C23"}));
     EXPECT_EQ(cell(s, "A19")["value"].toString(), "pierwszy");
     EXPECT_EQ(cell(s, "Q19")["value"].toString(), "ABC 123");
     EXPECT_EQ(cell(s, "Q20")["value"].toString(), "XYZ 9");
@@ -172,6 +173,8 @@ TEST(XlsxWorkbook, FormRowInsertMovesMergedRangesAndKeepsOtherParts) {
     EXPECT_EQ(cell(s, "A22")["value"].toString(), "pod tabelą");
     EXPECT_EQ(cell(s, "D22")["value"].toString(), "=SUM(D19:D21)");
     EXPECT_EQ(s["heights"].toObject()["19"].toDouble(), 30);
+    EXPECT_EQ(s["heights"].toObject()["20"].toDouble(), 30);
+    EXPECT_FALSE(s["heights"].toObject().contains("18")); // row 17 above it has the default height
     EXPECT_TRUE(s["landscape"].toBool());
     EXPECT_TRUE(cell(s, "A1")["bold"].toBool());
     EXPECT_EQ(sheet(read_back(file), 1)["name"].toString(), "Pouczenie");

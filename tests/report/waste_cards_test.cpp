@@ -59,6 +59,13 @@ void write_month(const Workspace& ws, const QString& name, const std::vector<w_r
     ASSERT_TRUE(write_lines_atomic(ws.ctx.data.file(name), lines));
 }
 
+// With TARVOMEX_SHOTS set to a folder, a generated card is kept there for a look by eye.
+void keep_for_a_look(const QString& card) {
+    const QString shots = qEnvironmentVariable("TARVOMEX_SHOTS");
+    if (!shots.isEmpty())
+        QFile::copy(card, shots + u'/' + QFileInfo(card).fileName());
+}
+
 bool blank(const QJsonObject& sheet, const char* ref) {
     const QJsonValue v = cell_of(sheet, ref)["value"];
     return v.isUndefined() || v.isNull();
@@ -129,6 +136,7 @@ TEST_F(CardFiles, RecordCardHoldsTheMonthlyTonnesAndKeepsTheForm) {
     ASSERT_EQ(run.written, QStringList{file});
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/KEO_2024_20.xlsx"))); // not ticked
 
+    keep_for_a_look(file);
     const QJsonObject sheet = sheet_of(read_workbook(file), 0);
     auto value = [&](const char* ref) { return cell_of(sheet, ref)["value"].toVariant(); };
     EXPECT_EQ(value("H24").toDouble(), 12);
@@ -194,6 +202,7 @@ TEST_F(CardFiles, TransferCardInsertsVehicleRowsAndNumbersTheCards) {
     ASSERT_EQ(run.written,
               (QStringList{folder + "KPO_2024-3_K001_10@2.xlsx", folder + "KPO_2024-3_K001_30.xlsx"}));
 
+    keep_for_a_look(run.written[0]);
     const QJsonObject sheet = sheet_of(read_workbook(run.written[0]), 0);
     auto value = [&](const char* ref) { return cell_of(sheet, ref)["value"].toVariant(); };
     EXPECT_EQ(value("Q18").toString(), "WA 1");
@@ -205,6 +214,11 @@ TEST_F(CardFiles, TransferCardInsertsVehicleRowsAndNumbersTheCards) {
     EXPECT_EQ(value("Q20").toString(), "WC 3");
     EXPECT_EQ(value("L20").toDouble(), 0.5);
     EXPECT_EQ(value("A22").toString(), "Potwierdzam przekazanie odpadu:");
+    // The inserted vehicle rows are boxed like row 18; the signature boxes moved whole.
+    const QJsonArray merged = sheet["merged"].toArray();
+    for (const char* range : {"D18:K18", "D19:K19", "D20:K20", "Q20:V20", "A23:H25"})
+        EXPECT_TRUE(merged.contains(QString::fromLatin1(range))) << range;
+    EXPECT_EQ(cell_of(sheet, "L20")["format"].toString(), "0.000");
     EXPECT_TRUE(blank(sheet, "A20"));
     EXPECT_EQ(value("A1").toString(), "KARTA PRZEKAZANIA ODPADU");
     EXPECT_EQ(value("A17").toString(), "Lp.");
