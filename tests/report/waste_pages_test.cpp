@@ -133,7 +133,8 @@ struct WastePages : ::testing::Test {
 
 TEST_F(WastePages, RecordCardsFromTheTickedMaterials) {
     window->PCreport_type->setCurrentWidget(&record());
-    EXPECT_EQ(window->PCreport_type->tabText(1), "Karty ewidencji odpadu");
+    EXPECT_EQ(window->PCreport_type->tabText(window->PCreport_type->indexOf(&record())),
+              "Karty ewidencji odpadu");
     EXPECT_EQ(record().SEreport3_year->value(), 2024);
     QTreeView* list = record().LVreport3_material;
     EXPECT_EQ(column(list, 0), (QStringList{"", "10/2", "20"})); // by name, any case
