@@ -1,0 +1,126 @@
+#include "weighing/card_events.h"
+
+#include "catalog/vehicle_edit_window.h"
+#include "catalog/vehicle_store.h"
+#include "catalog/vehicle_window.h"
+#include "core/app_context.h"
+
+#include <QApplication>
+#include <QTimeZone>
+#include <QToolButton>
+
+namespace tx {
+
+namespace {
+// A cleared material number is dated a day after the time origin, so that an
+// old number never falls inside the time window of a card.
+const QDateTime cleared_material_time = QDateTime::fromSecsSinceEpoch(86400, QTimeZone::utc());
+const QString card_read_text = QStringLiteral("Zdarzenie: odczytano kartę");
+} // namespace
+
+CardEvents::CardEvents(AppContext& ctx, TFcars& vehicles, QObject* parent)
+    : QObject(parent), ctx_(ctx), vehicles_(vehicles) {
+    clear_material();
+}
+
+CardEvents::Window CardEvents::current_window() const {
+    if (active_window)
+        return active_window();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return Window::main;
+    if (modal == &vehicles_.editor())
+        return Window::vehicle_editor;
+    if (modal == &vehicles_)
+        return Window::vehicle_list;
+    return Window::other;
+}
+
+void CardEvents::sound(bool success) {
+    if (!(success ? ctx_.settings.Czytnik_dzwiek_ok : ctx_.settings.Czytnik_dzwiek_blad))
+        return;
+    if (play)
+        play(success);
+    else
+        QApplication::beep();
+}
+
+void CardEvents::clear_card() {
+    card_code_.clear();
+    card_time_ = QDateTime();
+}
+
+void CardEvents::clear_material() {
+    material_key_.clear();
+    material_time_ = cleared_material_time;
+    pending_source_ = CardEvent::None;
+}
+
+void CardEvents::take(const CardEvent& event) {
+    if (event.card_code) {
+        card_code_ = *event.card_code;
+        card_time_ = event.card_time;
+    }
+    if (event.material_key) {
+        material_key_ = *event.material_key;
+        material_time_ = event.material_time;
+    }
+    if (event.source != CardEvent::None)
+        pending_source_ = event.source;
+    on_card_event();
+}
+
+void CardEvents::on_card_event() {
+    if (pending_source_ == CardEvent::Card)
+        on_card();
+    else if (pending_source_ == CardEvent::Material)
+        on_material();
+}
+
+void CardEvents::on_card() {
+    emit panel_text(panel_time, card_time_.toString(QStringLiteral("HH:mm:ss")));
+    emit panel_text(panel_material, QString());
+    const QString code = card_code_;
+    switch (current_window()) {
+    case Window::vehicle_editor:
+    case Window::vehicle_list: {
+        const bool editor = current_window() == Window::vehicle_editor;
+        QToolButton* button = editor ? vehicles_.editor().SBread_card : vehicles_.SBread_card;
+        // The card is used up whatever the button says: with the button up
+        // it is dropped without a word.
+        clear_card();
+        pending_source_ = CardEvent::None;
+        if (!button->isChecked())
+            return;
+        emit panel_text(panel_card, code);
+        emit panel_text(panel_event, card_read_text);
+        if (editor)
+            vehicles_.editor().card_read(code);
+        else
+            vehicles_.card_read(code);
+        return;
+    }
+    case Window::other:
+        emit panel_text(panel_event, QStringLiteral("Zdarzenie: błąd odczytu karty! Ustaw ekran główny!"));
+        sound(false);
+        clear_card();
+        pending_source_ = CardEvent::None;
+        return;
+    case Window::main:
+        // The unattended weighings of the main window are not handled here
+        // yet: the card stays stored until it is replaced or cleared.
+        pending_source_ = CardEvent::None;
+        return;
+    }
+}
+
+void CardEvents::on_material() {
+    emit panel_text(panel_time, material_time_.toString(QStringLiteral("HH:mm:ss")));
+    if (current_window() != Window::main) {
+        clear_material();
+        return;
+    }
+    pending_source_ = CardEvent::None;
+}
+
+} // namespace tx

@@ -1,0 +1,65 @@
+#pragma once
+// What a card or keypad event does, by the window that is active when it
+// arrives: the vehicle editor and the vehicle list take a card while their
+// read button is down; any other window but the main one only reports that
+// the main window must be shown. The reader's state (the stored card and
+// material number with their times) lives here.
+
+#include "scale/card_reader.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace tx {
+
+struct AppContext;
+class TFcars;
+class TFcars_edit;
+
+class CardEvents : public QObject {
+    Q_OBJECT
+public:
+    enum class Window { main, vehicle_editor, vehicle_list, other };
+    // Status panels of `StatusBar2` (index + 10 as the main window counts them).
+    static constexpr int panel_time = 13, panel_card = 15, panel_material = 17, panel_event = 18;
+
+    CardEvents(AppContext& ctx, TFcars& vehicles, QObject* parent = nullptr);
+
+    // The window that is active; by default the active modal dialog decides
+    // (none: the main window).
+    std::function<Window()> active_window;
+    // Plays the success (true) or error (false) cue; by default the system beep.
+    std::function<void(bool success)> play;
+
+    // Takes a chunk's event over into the stored state and carries it out.
+    void take(const CardEvent& event);
+    void on_card_event();
+
+    const QString& card_code() const { return card_code_; }
+    const QDateTime& card_time() const { return card_time_; }
+    const QString& material_key() const { return material_key_; }
+    int pending_source() const { return pending_source_; }
+
+signals:
+    void panel_text(int panel_index, const QString& text);
+
+private:
+    void on_card();
+    void on_material();
+    void clear_card();
+    void clear_material();
+    void sound(bool success);
+    Window current_window() const;
+
+    AppContext& ctx_;
+    TFcars& vehicles_;
+    QString card_code_;
+    QDateTime card_time_;
+    QString material_key_;
+    QDateTime material_time_;
+    int pending_source_ = CardEvent::None;
+};
+
+} // namespace tx
