@@ -18,6 +18,7 @@
 #include "print/site_listing.h"
 #include "print/weighing_printing.h"
 #include "report/report_window.h"
+#include "scale/card_reader.h"
 #include "scale/port_rules.h"
 #include "scale/scale_ports.h"
 #include "scale/traffic_log_panel.h"
@@ -26,6 +27,7 @@
 #include "ui/elided_label.h"
 #include "ui/named_widgets.h"
 #include "weighing/auto_capture.h"
+#include "weighing/card_events.h"
 #include "weighing/doc_number.h"
 #include "weighing/weighing_dialog.h"
 #include "weighing/weighing_lists.h"
@@ -182,6 +184,13 @@ void TForm1::create_dialogs() {
             &ScalePorts::set_next_query_kind);
     connect(operations_, &WeighingOperations::captured_weight_released, capture_.get(),
             &AutoCapture::return_to_live);
+    // A direct connection: the reader stays busy while an event is carried
+    // out, so a chunk arriving under a message box is dropped.
+    card_reader_ = new CardReader(*ports_, this);
+    card_events_ = new CardEvents(ctx_, *Fcars, this);
+    connect(card_reader_, &CardReader::card_event, card_events_, &CardEvents::take);
+    connect(card_events_, &CardEvents::panel_text, this, &TForm1::set_panel_text);
+    card_events_->set_site_list(LVsite);
     Fparams = new TFparams(ctx_, this);
     Freport = new TFreport(ctx_, wctx_, *Fwazenie, *printer_, this);
     Freport->pick_client_name = [this]() -> std::optional<QString> {

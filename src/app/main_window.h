@@ -32,6 +32,8 @@ class TFcars;
 class TFwazenie;
 class TFreport;
 class WeighingOperations;
+class CardReader;
+class CardEvents;
 class WeighingPrinter;
 
 class TForm1 : public QMainWindow {
@@ -112,6 +114,8 @@ private:
     TFreport* Freport = nullptr;
     std::unique_ptr<WeighingPrinter> printer_;
     WeighingOperations* operations_ = nullptr;
+    CardReader* card_reader_ = nullptr;
+    CardEvents* card_events_ = nullptr;
 };
 
 } // namespace tx

@@ -1,13 +1,17 @@
 #include "weighing/card_events.h"
 
+#include "catalog/material_store.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"
 #include "core/app_context.h"
+#include "core/text_util.h"
+#include "weighing/weighing_lists.h"
 
 #include <QApplication>
 #include <QTimeZone>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace tx {
 
@@ -107,11 +111,63 @@ void CardEvents::on_card() {
         pending_source_ = CardEvent::None;
         return;
     case Window::main:
-        // The unattended weighings of the main window are not handled here
-        // yet: the card stays stored until it is replaced or cleared.
+        on_card_on_main();
+        return;
+    }
+}
+
+QTreeWidgetItem* CardEvents::site_row_of(const QString& registry) const {
+    if (!site_list_)
+        return nullptr;
+    for (int i = 0; i < site_list_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = site_list_->topLevelItem(i);
+        if (remove_spaces(row->text(site_col_registry)) == registry)
+            return row;
+    }
+    return nullptr;
+}
+
+void CardEvents::on_card_on_main() {
+    const QString code = card_code_;
+    const QString registry = registry_by_card(ctx_.data.pojazdy, code);
+    if (registry.isEmpty()) {
+        emit panel_text(panel_card, code + QStringLiteral(" (brak)"));
+        emit panel_text(panel_event, QStringLiteral("Błąd! Karta nie jest przypisana do pojazdu"));
+        clear_card();
+        pending_source_ = CardEvent::None;
+        sound(false);
+        return;
+    }
+    QTreeWidgetItem* row = site_row_of(registry);
+    const QString shown = upper_ascii(registry);
+    if (!row) {
+        // The card stays stored: a material number typed in time starts the
+        // vehicle's initial weighing.
+        emit panel_text(panel_card, code + QStringLiteral(" (") + shown + u')');
+        emit panel_text(panel_event, QStringLiteral("Zdarzenie: odczyt karty poprawny"));
         pending_source_ = CardEvent::None;
         return;
     }
+    site_list_->setCurrentItem(row);
+    site_list_->setFocus();
+    if (row->text(site_col_material).isEmpty()) {
+        emit panel_text(panel_event, QStringLiteral("Błąd! Nie wprowadzono materiału"));
+        clear_card();
+        clear_material();
+        sound(false);
+        return;
+    }
+    emit panel_text(panel_card, code + QStringLiteral(" (") + shown + u')');
+    // The unattended final weighing is not built yet: the card is used up
+    // without writing anything.
+    clear_card();
+    clear_material();
+}
+
+bool CardEvents::material_in_time() const {
+    if (card_code_.isEmpty() || !card_time_.isValid() || material_time_ < card_time_)
+        return false;
+    return card_time_.msecsTo(material_time_) < qint64(material_window_days * 86400000.0);
 }
 
 void CardEvents::on_material() {
@@ -120,7 +176,31 @@ void CardEvents::on_material() {
         clear_material();
         return;
     }
-    pending_source_ = CardEvent::None;
+    const QString key = material_key_;
+    const QString code = material_code_by_card_code(ctx_.data.material, key);
+    if (!material_in_time()) {
+        const QString named = !code.isEmpty() ? code
+                              : key == u"0"   ? QStringLiteral("pusty")
+                                              : QStringLiteral("brak");
+        emit panel_text(panel_material, key + QStringLiteral(" (") + named + u')');
+        emit panel_text(panel_card, QString());
+        emit panel_text(panel_event,
+                        QStringLiteral("Błąd! Wprowadzono kod materiału, ale nie odczytano karty"));
+        clear_material();
+        sound(false);
+        return;
+    }
+    if (code.isEmpty()) {
+        emit panel_text(panel_material, key + QStringLiteral(" (brak)"));
+        emit panel_text(panel_event, QStringLiteral("Błąd! Nieprawidłowy kod materiału"));
+        clear_material();
+        sound(false);
+        return;
+    }
+    emit panel_text(panel_material, key + QStringLiteral(" (") + code + u')');
+    // The unattended initial weighing is not built yet: the material number
+    // is used up without writing anything.
+    clear_material();
 }
 
 } // namespace tx

@@ -12,6 +12,9 @@
 #include <QString>
 #include <functional>
 
+class QTreeWidget;
+class QTreeWidgetItem;
+
 namespace tx {
 
 struct AppContext;
@@ -33,6 +36,12 @@ public:
     // Plays the success (true) or error (false) cue; by default the system beep.
     std::function<void(bool success)> play;
 
+    // The main window's on-site list, where a card finds its vehicle.
+    void set_site_list(QTreeWidget* list) { site_list_ = list; }
+    // A material number counts for a card when it came at or after it and
+    // less than this many days later (7.2576 s).
+    static constexpr double material_window_days = 0.000084;
+
     // Takes a chunk's event over into the stored state and carries it out.
     void take(const CardEvent& event);
     void on_card_event();
@@ -47,7 +56,11 @@ signals:
 
 private:
     void on_card();
+    void on_card_on_main();
     void on_material();
+    // The first LVsite row whose registration, blanks removed, is `registry`.
+    QTreeWidgetItem* site_row_of(const QString& registry) const;
+    bool material_in_time() const;
     void clear_card();
     void clear_material();
     void sound(bool success);
@@ -55,6 +68,7 @@ private:
 
     AppContext& ctx_;
     TFcars& vehicles_;
+    QTreeWidget* site_list_ = nullptr;
     QString card_code_;
     QDateTime card_time_;
     QString material_key_;

@@ -2,9 +2,11 @@
 #include "catalog/vehicle_window.h"
 #include "support/workspace.h"
 #include "weighing/card_events.h"
+#include "weighing/weighing_lists.h"
 
 #include <QLineEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -105,4 +107,80 @@ TEST(CardEvents, AMaterialNumberOutsideTheMainWindowIsCleared) {
     EXPECT_EQ(rig.panels[CardEvents::panel_time], "07:04:09");
     EXPECT_TRUE(rig.events.material_key().isEmpty());
     EXPECT_EQ(rig.events.pending_source(), CardEvent::None);
+}
+
+namespace {
+// The main window's on-site list with one vehicle, WA 2, with or without a material.
+struct MainRig : Rig {
+    QTreeWidget site;
+    explicit MainRig(const QString& material = QString()) {
+        w.ctx.settings.Czytnik_dzwiek_blad = true;
+        w.write_data(QStringLiteral("pojazdy.txt"),
+                     QStringLiteral("wa1\tJan\tFirma\t\t\t\t\t\tC1\nWA2\tOla\tFirma\t\t\t\t\t\tC2\n"));
+        w.write_data(QStringLiteral("material.txt"), QStringLiteral("Piasek\t\t\t\t\t\t\tPIA\t55\n"));
+        site.setColumnCount(site_column_count);
+        auto* row = new QTreeWidgetItem(&site);
+        row->setText(site_col_registry, QStringLiteral("WA 2"));
+        row->setText(site_col_material, material);
+        events.set_site_list(&site);
+    }
+};
+} // namespace
+
+TEST(CardEvents, MainWindowCardOfAVehicleNotOnSiteWaitsForTheKeypad) {
+    MainRig rig;
+    rig.card(QStringLiteral("C9"));
+    EXPECT_EQ(rig.panels[CardEvents::panel_card], "C9 (brak)");
+    EXPECT_EQ(rig.panels[CardEvents::panel_event],
+              QStringLiteral("Błąd! Karta nie jest przypisana do pojazdu"));
+    EXPECT_EQ(rig.sounds, QList<bool>{false});
+    EXPECT_TRUE(rig.events.card_code().isEmpty());
+
+    rig.card(QStringLiteral("C1"));
+    EXPECT_EQ(rig.panels[CardEvents::panel_card], "C1 (WA1)");
+    EXPECT_EQ(rig.panels[CardEvents::panel_event], "Zdarzenie: odczyt karty poprawny");
+    EXPECT_EQ(rig.events.card_code(), "C1"); // kept for the keypad
+    EXPECT_EQ(rig.events.pending_source(), CardEvent::None);
+}
+
+TEST(CardEvents, MainWindowKeypadCountsOnlyWithinTheTimeWindowOfTheCard) {
+    struct Case {
+        const char* name;
+        const char* card; // nullptr: no card before the number
+        int seconds_after;
+        const char* key;
+        const char* material_panel;
+        const char* event_panel;
+    };
+    const Case cases[] = {
+        {"eight seconds late", "C1", 8, "55", "55 (PIA)",
+         "Błąd! Wprowadzono kod materiału, ale nie odczytano karty"},
+        {"no card, zero", nullptr, 0, "0", "0 (pusty)",
+         "Błąd! Wprowadzono kod materiału, ale nie odczytano karty"},
+        {"no card, unknown", nullptr, 0, "9", "9 (brak)",
+         "Błąd! Wprowadzono kod materiału, ale nie odczytano karty"},
+        {"in time, unknown number", "C1", 5, "9", "9 (brak)", "Błąd! Nieprawidłowy kod materiału"},
+    };
+    for (const Case& c : cases) {
+        MainRig rig;
+        if (c.card)
+            rig.card(QString::fromLatin1(c.card));
+        rig.w.clock.advance_secs(c.seconds_after);
+        rig.key(QString::fromLatin1(c.key));
+        EXPECT_EQ(rig.panels[CardEvents::panel_material], QString::fromUtf8(c.material_panel)) << c.name;
+        EXPECT_EQ(rig.panels[CardEvents::panel_event], QString::fromUtf8(c.event_panel)) << c.name;
+        EXPECT_EQ(rig.sounds.value(rig.sounds.size() - 1, true), false) << c.name;
+        EXPECT_TRUE(rig.events.material_key().isEmpty()) << c.name;
+    }
+}
+
+TEST(CardEvents, MainWindowCardOfAVehicleOnSiteWithoutMaterialWritesNothing) {
+    MainRig rig;
+    const QString site_before = rig.w.read_data(QStringLiteral("plac.txt"));
+    rig.card(QStringLiteral("C2"));
+    EXPECT_EQ(rig.site.currentItem(), rig.site.topLevelItem(0));
+    EXPECT_EQ(rig.panels[CardEvents::panel_event], QStringLiteral("Błąd! Nie wprowadzono materiału"));
+    EXPECT_EQ(rig.sounds, QList<bool>{false});
+    EXPECT_TRUE(rig.events.card_code().isEmpty());
+    EXPECT_EQ(rig.w.read_data(QStringLiteral("plac.txt")), site_before);
 }
