@@ -158,10 +158,7 @@ void CardEvents::on_card_on_main() {
         return;
     }
     emit panel_text(panel_card, code + QStringLiteral(" (") + shown + u')');
-    // The unattended final weighing is not built yet: the card is used up
-    // without writing anything.
-    clear_card();
-    clear_material();
+    refuse_unattended_weighing();
 }
 
 bool CardEvents::material_in_time() const {
@@ -198,9 +195,17 @@ void CardEvents::on_material() {
         return;
     }
     emit panel_text(panel_material, key + QStringLiteral(" (") + code + u')');
-    // The unattended initial weighing is not built yet: the material number
-    // is used up without writing anything.
+    refuse_unattended_weighing();
+}
+
+// Weighing by card alone is not available in this version: the driver is told
+// at once, with the error sound, to weigh at the desk, so a swiped card never
+// looks as if it had stored something.
+void CardEvents::refuse_unattended_weighing() {
+    emit panel_text(panel_event, unattended_unavailable_text());
+    clear_card();
     clear_material();
+    sound(false);
 }
 
 } // namespace tx

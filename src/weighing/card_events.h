@@ -21,6 +21,12 @@ struct AppContext;
 class TFcars;
 class TFcars_edit;
 
+// What the event panel says when a card (or card and keypad) would start a
+// weighing without the operator.
+inline QString unattended_unavailable_text() {
+    return QStringLiteral("Błąd! Ważenie kartą niedostępne - proszę zważyć pojazd przy biurku");
+}
+
 class CardEvents : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +69,7 @@ private:
     bool material_in_time() const;
     void clear_card();
     void clear_material();
+    void refuse_unattended_weighing();
     void sound(bool success);
     Window current_window() const;
 

@@ -184,3 +184,17 @@ TEST(CardEvents, MainWindowCardOfAVehicleOnSiteWithoutMaterialWritesNothing) {
     EXPECT_TRUE(rig.events.card_code().isEmpty());
     EXPECT_EQ(rig.w.read_data(QStringLiteral("plac.txt")), site_before);
 }
+
+TEST(CardEvents, AWeighingByCardAloneIsRefusedAloudAndWritesNothing) {
+    MainRig rig;
+    const QString site_before = rig.w.read_data(QStringLiteral("plac.txt"));
+    rig.card(QStringLiteral("C1"));
+    rig.w.clock.advance_secs(5);
+    rig.key(QStringLiteral("55"));
+    EXPECT_EQ(rig.panels[CardEvents::panel_material], "55 (PIA)");
+    EXPECT_EQ(rig.panels[CardEvents::panel_event], unattended_unavailable_text());
+    EXPECT_EQ(rig.sounds.value(rig.sounds.size() - 1, true), false);
+    EXPECT_TRUE(rig.events.card_code().isEmpty());
+    EXPECT_TRUE(rig.events.material_key().isEmpty());
+    EXPECT_EQ(rig.w.read_data(QStringLiteral("plac.txt")), site_before);
+}
