@@ -74,6 +74,18 @@ QString frame_display_text(QStringView frame, int decimals, bool mass_in_mg) {
     return shown;
 }
 
+std::optional<AxleRecordFields> axle_record_fields(QStringView frame) {
+    if (!frame.startsWith(axle_record_tag))
+        return std::nullopt;
+    return AxleRecordFields{frame.mid(5, 3).toString(), frame.mid(8, 40).toString()};
+}
+
+std::optional<QString> axle_mass_field(QStringView frame) {
+    if (!frame.startsWith(axle_mass_tag))
+        return std::nullopt;
+    return frame.mid(5, 40).toString();
+}
+
 QString printable_frame(QStringView frame) {
     while (!frame.isEmpty() && (frame.back() == u'\r' || frame.back() == u'\n'))
         frame.chop(1);

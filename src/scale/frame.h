@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 namespace tx {
 
 inline constexpr char stx = 0x02;
@@ -27,6 +29,23 @@ inline QStringView mass_field(QStringView frame) {
 // What a non-empty frame puts on the display: the formatted mass field, or the
 // empty text when it holds no usable mass.
 QString frame_display_text(QStringView frame, int decimals, bool mass_in_mg);
+
+// Axle frames of an axle scale. Characters 1 to 5 carry a tag with "#", which
+// a mass field (digits, blanks, sign, point) never holds:
+//   "#OSR#" axle record: characters 6 to 8 the axle number, 9 to 48 its load;
+//   "#OSB#" running axle mass: characters 6 to 45 the mass on the platform.
+// Anything after the fields (status, CR LF) is ignored.
+inline const QString axle_record_tag = QStringLiteral("#OSR#");
+inline const QString axle_mass_tag = QStringLiteral("#OSB#");
+
+struct AxleRecordFields {
+    QString number;
+    QString load;
+};
+// The fields of an axle-record frame; nothing for any other frame.
+std::optional<AxleRecordFields> axle_record_fields(QStringView frame);
+// The mass field of a running-axle-mass frame; nothing for any other frame.
+std::optional<QString> axle_mass_field(QStringView frame);
 
 // The frame as one readable log line: line ends at its end dropped, other
 // control characters shown as <hex> so a frame never splits the log. A line

@@ -188,6 +188,14 @@ void ScalePorts::parse(const QString& frame, Source source, const QString& time)
     scale_log_.add(time, mark_received, logged);
     if (ctx_.settings.log)
         log_to_file(ctx_.data, ctx_.clock->now(), 0, logged);
+    if (const auto axle = axle_record_fields(frame)) {
+        emit axle_record_received(axle->number, axle->load);
+        return;
+    }
+    if (const auto mass = axle_mass_field(frame)) {
+        emit axle_mass_received(*mass);
+        return;
+    }
     if (display_held_())
         return;
     if (frame.isEmpty())

@@ -112,6 +112,10 @@ signals:
     void frame_buffers_reset();
     // A parsed frame put this text on the display (the capture detector listens).
     void frame_shown(const QString& display_text);
+    // Axle frames (see frame.h): they never touch the display themselves;
+    // whoever weighs by axles takes them. Not held by a picked captured mass.
+    void axle_record_received(const QString& number_text, const QString& load_text);
+    void axle_mass_received(const QString& load_text);
 
 private:
     // Manual: a typed test frame; Simulation: the simulation buttons.

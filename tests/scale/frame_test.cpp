@@ -151,3 +151,24 @@ TEST(FrameAssembler, RandomBytesNeverBreakAssemblerOrParser) {
     // Without the cap every non-STX byte ends in a frame or the buffer.
     EXPECT_LE(total_frame_bytes + a.buffer().size(), fed - stx_count);
 }
+
+TEST(AxleFrames, TagsSelectTheFieldsByPosition) {
+    const auto record = axle_record_fields(u"#OSR#003    6500 kg\r\n");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->number, "003");
+    EXPECT_EQ(record->load, "    6500 kg\r\n");
+    const QString long_load = QString(u'1').repeated(45);
+    EXPECT_EQ(axle_record_fields(QStringLiteral("#OSR#1  ") + long_load)->load, long_load.left(40));
+    EXPECT_EQ(axle_record_fields(u"#OSR#12")->number, "12"); // shorter frames give shorter fields
+    EXPECT_EQ(axle_record_fields(u"#OSR#12")->load, "");
+
+    EXPECT_EQ(axle_mass_field(u"#OSB#  6400\r\n"), "  6400\r\n");
+    EXPECT_EQ(axle_mass_field(QStringLiteral("#OSB#") + long_load), long_load.left(40));
+
+    // Neither tag is a mass frame, and a mass frame is neither axle frame.
+    for (const char16_t* frame : {u"045670kg\r\n", u" #OSR#", u"#OSB", u"#osr#0016500", u""}) {
+        EXPECT_FALSE(axle_record_fields(frame)) << QString::fromUtf16(frame).toStdString();
+        EXPECT_FALSE(axle_mass_field(frame));
+    }
+    EXPECT_FALSE(axle_mass_field(u"#OSR#0016500"));
+}

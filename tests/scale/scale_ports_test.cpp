@@ -19,8 +19,8 @@ struct Rig {
     test::Workspace w;
     test::FakeSerialPortFactory factory;
     ScaleReading reading;
-    bool held = false;    // a picked captured mass holds the display
-    QString last_fed;     // what the capture detector would be fed
+    bool held = false; // a picked captured mass holds the display
+    QString last_fed;  // what the capture detector would be fed
     std::unique_ptr<ScalePorts> ports;
     std::map<int, QString> panels;
 
@@ -85,6 +85,28 @@ TEST(ScalePorts, EmptyMalformedAndCapturedFrames) {
     scale.inject("012345\x02");
     EXPECT_EQ(r.reading.text(), "18.000");
     EXPECT_TRUE(r.log().last().endsWith("012345"));
+}
+
+TEST(ScalePorts, AxleFramesAreSignalledAndLeaveTheDisplayAndCaptureAlone) {
+    Rig r;
+    QStringList axles;
+    QObject::connect(r.ports.get(), &ScalePorts::axle_record_received,
+                     [&](const QString& n, const QString& l) { axles << "R" + n + "|" + l; });
+    QObject::connect(r.ports.get(), &ScalePorts::axle_mass_received,
+                     [&](const QString& l) { axles << "B" + l; });
+    r.ports->open_all_ports();
+    auto& scale = r.port(PortRole::Scale1);
+    scale.inject("\x02"
+                 "001200\x02#OSB#  6400\r\n\x02#OSR#002  9100\x02");
+    EXPECT_EQ(axles, (QStringList{"B  6400\r\n", "R002|  9100"}));
+    EXPECT_EQ(r.reading.text(), "1200");
+    EXPECT_EQ(r.last_fed, "1200");
+    EXPECT_TRUE(r.log().last().endsWith("#OSR#002  9100"));
+
+    // A picked captured mass holds the display, not the axle scale.
+    r.held = true;
+    scale.inject("#OSB#50\x02");
+    EXPECT_EQ(axles.last(), "B50");
 }
 
 TEST(ScalePorts, FileLogWhenSwitchedOn) {
