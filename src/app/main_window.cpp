@@ -3,7 +3,6 @@
 #include "app/capture_bar.h"
 #include "app/main_layout.h"
 #include "app/pictures.h"
-#include "core/server_warning.h"
 #include "app/startup.h"
 #include "app/status_panels.h"
 #include "archive/archive_runner.h"
@@ -14,6 +13,7 @@
 #include "catalog/operator_rights.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_window.h"
+#include "core/server_warning.h"
 #include "print/print_preview.h"
 #include "print/site_listing.h"
 #include "print/weighing_printing.h"
@@ -27,6 +27,7 @@
 #include "ui/elided_label.h"
 #include "ui/named_widgets.h"
 #include "weighing/auto_capture.h"
+#include "weighing/axle_panel.h"
 #include "weighing/card_events.h"
 #include "weighing/doc_number.h"
 #include "weighing/weighing_dialog.h"
@@ -132,6 +133,7 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, archive_.get(), &ArchiveRunner::tick);
     connect(Timer1, &QTimer::timeout, capture_.get(), [this] { capture_->tick(ctx_.clock->now()); });
+    connect(Timer1, &QTimer::timeout, Pa_wheels, &AxlePanel::check_waiting_time);
     connect(Fparams, &TFparams::archive_now_requested, this, [this] { archive_->run_manual(Fparams); });
 }
 
@@ -316,6 +318,8 @@ void TForm1::build_controls() {
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(build_buttons());
+    Pa_wheels = new AxlePanel(ctx_, reading_, central);
+    middle->addWidget(Pa_wheels);
     middle->addWidget(build_lists(), 1);
     middle->addWidget(build_observed_panel());
     layout->addLayout(middle, 1);
@@ -419,10 +423,15 @@ QWidget* TForm1::build_buttons() {
     col->addSpacing(8);
     Bmax_wheel_weight = named_button(box, "Bmax_wheel_weight", QString());
     col->addWidget(Bmax_wheel_weight);
-    // Confirms an axle by hand; it gets its action with the axle weighing.
     BBnext_axle = named_button(box, "BBnext_axle", QStringLiteral("  Zatwierdź oś"));
     BBnext_axle->setVisible(false);
     col->addWidget(BBnext_axle);
+    auto* axle_row = new QHBoxLayout;
+    axle_row->addWidget(named(new QLabel(QStringLiteral("Masa bieżąca:"), box), "Lwheels_curr_weight"));
+    Ldisplay_wheels_curr_weight = named(new QLabel(box), "Ldisplay_wheels_curr_weight");
+    Ldisplay_wheels_curr_weight->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    axle_row->addWidget(Ldisplay_wheels_curr_weight, 1);
+    col->addLayout(axle_row);
     SBmin = named_tool(box, "SBmin", QStringLiteral("_"), QString());
     col->addWidget(SBmin);
     col->addStretch();
@@ -494,6 +503,15 @@ void TForm1::build_scale() {
     connect(ports_, &ScalePorts::frame_shown, this,
             [this](const QString& text) { capture_->feed_capture(text); });
     connect(ports_, &ScalePorts::panel_text, this, &TForm1::set_panel_text);
+    // The weighing buttons wait for the end of an axle weighing.
+    Pa_wheels->attach(Bmax_wheel_weight, BBnext_axle, Ldisplay_wheels_curr_weight,
+                      {BBweight1, BBweight2, findChild<QWidget*>(QStringLiteral("BBweight_single")),
+                       findChild<QWidget*>(QStringLiteral("BBweight_car_tare"))});
+    connect(ports_, &ScalePorts::axle_record_received, Pa_wheels, &AxlePanel::axle_record);
+    connect(ports_, &ScalePorts::axle_mass_received, Pa_wheels, &AxlePanel::axle_reading);
+    connect(Pa_wheels, &AxlePanel::limit_changed, this, [this] {
+        Bmax_wheel_weight->setText(max_axle_caption(ctx_.settings.Maks_masa_osi, reading_.unit()));
+    });
     auto* display = new WeightDisplayPanel(*ports_, weight_area_);
     auto* weight_layout = new QHBoxLayout(weight_area_);
     weight_layout->setContentsMargins(0, 0, 0, 0);

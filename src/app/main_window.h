@@ -27,6 +27,7 @@ class TFclient;
 class TFmaterial;
 class ArchiveRunner;
 class AutoCapture;
+class AxlePanel;
 class ScalePorts;
 class TFcars;
 class TFwazenie;
@@ -99,6 +100,8 @@ private:
     QPushButton* BBparams = nullptr;
     QPushButton* Bmax_wheel_weight = nullptr;
     QPushButton* BBnext_axle = nullptr;
+    QLabel* Ldisplay_wheels_curr_weight = nullptr;
+    AxlePanel* Pa_wheels = nullptr;
     QToolButton* SBdel_site = nullptr;
     QToolButton* SBdel_last = nullptr;
     QToolButton* SBedit_last = nullptr;
