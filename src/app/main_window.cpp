@@ -318,10 +318,15 @@ void TForm1::build_controls() {
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(build_buttons());
-    Pa_wheels = new AxlePanel(ctx_, reading_, central);
-    middle->addWidget(Pa_wheels);
     middle->addWidget(build_lists(), 1);
-    middle->addWidget(build_observed_panel());
+    // The axle panel sits above the observed materials, so it takes no width
+    // from the weighing lists.
+    auto* right = new QVBoxLayout;
+    Pa_wheels = new AxlePanel(ctx_, reading_, central);
+    Pa_wheels->setFixedWidth(300);
+    right->addWidget(Pa_wheels);
+    right->addWidget(build_observed_panel(), 1);
+    middle->addLayout(right);
     layout->addLayout(middle, 1);
 
     log_area_ = new QVBoxLayout;

@@ -52,7 +52,9 @@ AxlePanel::AxlePanel(AppContext& ctx, ScaleReading& reading, QWidget* parent)
     LVwheels->setRootIsDecorated(false);
     LVwheels->setHeaderLabels({QStringLiteral("Oś"), QStringLiteral("Masa")});
     LVwheels->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    col->addWidget(LVwheels, 1);
+    // Room for the eight axles the list can hold, and no more.
+    LVwheels->setFixedHeight((AxleWeighing::max_axles + 1) * (fontMetrics().height() + 6) + 6);
+    col->addWidget(LVwheels);
     auto* row = new QHBoxLayout;
     BBwheels_stop =
         named_button(this, "BBwheels_stop", QStringLiteral(" Zakończ"), QStringLiteral("Zakończ ważenie"));
@@ -63,7 +65,6 @@ AxlePanel::AxlePanel(AppContext& ctx, ScaleReading& reading, QWidget* parent)
     col->addLayout(row);
     connect(BBwheels_stop, &QPushButton::clicked, this, &AxlePanel::finish);
     connect(BBwheels_delete, &QPushButton::clicked, this, &AxlePanel::discard);
-    setFixedWidth(200);
     setVisible(false);
 }
 

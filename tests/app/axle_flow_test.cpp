@@ -1,0 +1,92 @@
+// Axle weighing in the main window: axle frames from the scale fill the axle
+// panel, the weighing buttons wait for its end, and the weighing stores the sum.
+
+#include "app/main_window.h"
+#include "core/data_file.h"
+#include "support/workspace.h"
+#include "weighing/w_record.h"
+#include "weighing/weighing_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace tx;
+
+namespace {
+
+struct AxleWindow {
+    test::Workspace w;
+    std::unique_ptr<TForm1> form;
+    test::FakeSerialPort* scale = nullptr;
+
+    AxleWindow() {
+        w.write_data("konfig.ini", "Masa_w_Mg=0\nDrukowanie_dok_wazenia=3\nDrukowanie_dok_wazenia_norvel=3\n"
+                                   "Rodzaj_wazenia_pojedynczego=3\nMaks_masa_osi=8000\n");
+        w.write_data("vat.txt", "23\n8\nzw.\n");
+        w.write_data("pojazdy_tara.txt", "KR12345\t\t4000\t2024-03-01, 10:00:00\n");
+        form = std::make_unique<TForm1>(w.ctx, QStringList{"ADMINISTRATOR", "583"});
+        EXPECT_TRUE(form->start_working());
+        scale = w.ports.made.at(0);
+    }
+    void frames(const QByteArray& bytes) { scale->inject(bytes); }
+    template <class W> W* child(const char* name) const {
+        W* c = form->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QString text(const char* label) const { return child<QLabel>(label)->text(); }
+};
+
+} // namespace
+
+TEST(AxleFlow, AxleFramesFillThePanelAndTheWeighingStoresTheSum) {
+    AxleWindow a;
+    auto* panel = a.child<QWidget>("Pa_wheels");
+    EXPECT_FALSE(panel->isVisibleTo(a.form.get()));
+    a.frames("\x02#OSB#50\r\n\x02#OSB#3000\x02#OSB#6500\x02#OSB#80\x02#OSB#9100\x02#OSB#40\x02");
+    EXPECT_TRUE(panel->isVisibleTo(a.form.get()));
+    EXPECT_EQ(a.child<QTreeWidget>("LVwheels")->topLevelItemCount(), 2);
+    EXPECT_EQ(a.text("Ldisplay"), "15600");
+    EXPECT_EQ(a.text("Ldisplay_wheels_curr_weight"), "40");
+    EXPECT_EQ(a.text("Pa_wheels_top"), "Trwa ważenie");
+    EXPECT_FALSE(a.child<QPushButton>("BBweight_single")->isEnabled());
+    // An axle record of the same scale adds the third axle.
+    a.frames("#OSR#003   2000 kg\r\n\x02");
+    EXPECT_EQ(a.text("Ldisplay"), "17600");
+
+    QTest::mouseClick(a.child<QPushButton>("BBwheels_stop"), Qt::LeftButton);
+    EXPECT_EQ(a.text("Pa_wheels_top"), "Ważenie zakończone");
+    ASSERT_TRUE(a.child<QPushButton>("BBweight_single")->isEnabled());
+    a.w.dialogs.modal_handlers.push_back([](QDialog& d) {
+        auto& f = static_cast<TFwazenie&>(d);
+        f.set_registry("KR12345");
+        f.ok();
+        return f.result() == QDialog::Accepted;
+    });
+    a.child<QPushButton>("BBweight_single")->click();
+    ASSERT_TRUE(a.w.dialogs.errors().isEmpty()) << a.w.dialogs.errors().join("|").toStdString();
+    const QStringList month = read_lines_or_empty(a.w.ctx.data.file("202403.txt"));
+    ASSERT_EQ(month.size(), 1);
+    EXPECT_EQ(parse_w_record(month[0]).value().weight_in, 17600);
+}
+
+// The panel at 1024 x 768 beside the buttons and lists (TARVOMEX_SHOTS=<folder>
+// saves the window for a look by eye).
+TEST(AxleFlow, PanelFitsTheScreen) {
+    AxleWindow a;
+    a.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.form.get()));
+    a.frames("\x02#OSR#001   6500\x02#OSR#002   9100\x02#OSB#40\x02");
+    auto* panel = a.child<QWidget>("Pa_wheels");
+    for (const char* name : {"BBwheels_stop", "BBwheels_delete", "Pa_wheels_top"}) {
+        auto* c = panel->findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_GE(c->width(), c->sizeHint().width()) << name;
+    }
+    EXPECT_LE(a.form->frameGeometry().height(), 768);
+    const QString shots = qEnvironmentVariable("TARVOMEX_SHOTS");
+    if (!shots.isEmpty())
+        a.form->grab().save(shots + "/Form1_axles.png");
+}
