@@ -1,0 +1,90 @@
+// Axle weighing over a real serial line: the indicator simulator rolls a
+// three-axle vehicle over an axle scale on a pseudo-terminal, the main window
+// finds the axles in the running mass, ends the weighing after the waiting
+// time, and a single weighing stores the axle sum.
+
+#include "app/main_window.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
+#include "support/workspace.h"
+#include "ui/qt_serial_port.h"
+#include "weighing/w_record.h"
+#include "weighing/weighing_dialog.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#ifdef TARVOMEX_INDICATOR_SIM
+
+using namespace tx;
+
+namespace {
+
+constexpr int patience_ms = 90000; // an upper bound for a slow machine, never a measured time
+
+} // namespace
+
+TEST(AxleEndToEnd, ThreeAxlesFromTheRunningMassAreWeighedAsTheirSum) {
+    // three-times fast: each axle 1 s, a 1.7 s pause between vehicles
+    QProcess sim;
+    sim.start(QStringLiteral(TARVOMEX_INDICATOR_SIM), {"--pty", "--profile", "axles", "--axles", "3",
+                                                       "--mass", "18010", "--speed", "3", "--rate", "30"});
+    ASSERT_TRUE(sim.waitForStarted() && sim.waitForReadyRead(10000));
+    const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+    test::Workspace w;
+    SystemClock clock;
+    w.ctx.clock = &clock;
+    set_decimal_separator(u'.');
+    QFile ini(w.dir() + "/konfig.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[porty]\r\nCOM1=" + slave + "\r\n").toLocal8Bit());
+    ini.close();
+    ui::QtSerialPortFactory factory(w.dir());
+    w.ctx.ports = &factory;
+    w.write_data("konfig.ini", "Masa_w_Mg=0\nDrukowanie_dok_wazenia=3\nDrukowanie_dok_wazenia_norvel=3\n"
+                               "Rodzaj_wazenia_pojedynczego=3\nMaks_czas_miedzy_osiami=1\n");
+    w.write_data("vat.txt", "23\n8\nzw.\n");
+    w.write_data("pojazdy_tara.txt", "WA777\t\t9000\t2024-03-01, 10:00:00\n");
+
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    auto* top = form.findChild<QLabel*>("Pa_wheels_top");
+    auto* list = form.findChild<QTreeWidget*>("LVwheels");
+    auto finished = [&] { return top->text() == QStringLiteral("Ważenie zakończone"); };
+    // The window may have met the first vehicle halfway: such a weighing is
+    // discarded and the next vehicle weighed whole.
+    for (int vehicle = 0; vehicle < 3; ++vehicle) {
+        ASSERT_TRUE(QTest::qWaitFor(finished, patience_ms));
+        if (list->topLevelItemCount() == 3 && list->topLevelItem(0)->text(1) == "6000")
+            break;
+        w.dialogs.answers.push_back(ui::Answer::Yes);
+        QTest::mouseClick(form.findChild<QPushButton*>("BBwheels_delete"), Qt::LeftButton);
+        ASSERT_FALSE(finished());
+    }
+    sim.terminate();
+    sim.waitForFinished(5000);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(2)->text(1), "6010");
+    EXPECT_EQ(form.findChild<QLabel*>("Ldisplay")->text(), "18010");
+
+    w.dialogs.modal_handlers.push_back([](QDialog& d) {
+        auto& f = static_cast<TFwazenie&>(d);
+        f.set_registry("WA777");
+        f.ok();
+        return f.result() == QDialog::Accepted;
+    });
+    form.findChild<QPushButton*>("BBweight_single")->click();
+    ASSERT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
+    const QString month = w.ctx.data.file(QDate::currentDate().toString("yyyyMM") + ".txt");
+    const QStringList stored = read_lines_or_empty(month);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(parse_w_record(stored[0]).value().weight_in, 18010);
+}
+
+#endif
