@@ -426,8 +426,11 @@ QWidget* TForm1::build_buttons() {
     BBparams = named_button(box, "BBparams", QStringLiteral("Ustawienia"));
     col->addWidget(BBparams);
     col->addSpacing(8);
+    auto* limit_row = new QHBoxLayout;
+    limit_row->addWidget(named(new QLabel(QStringLiteral("Maks.masa/oś:"), box), "Lmax_wheel_weight"));
     Bmax_wheel_weight = named_button(box, "Bmax_wheel_weight", QString());
-    col->addWidget(Bmax_wheel_weight);
+    limit_row->addWidget(Bmax_wheel_weight, 1);
+    col->addLayout(limit_row);
     BBnext_axle = named_button(box, "BBnext_axle", QStringLiteral("  Zatwierdź oś"));
     BBnext_axle->setVisible(false);
     col->addWidget(BBnext_axle);
