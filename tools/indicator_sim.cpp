@@ -8,6 +8,8 @@
 //   indicator_sim --pty --profile axles --axles 3 --mass 18000 [--axle-frames running|records]
 
 #include <algorithm>
+#include "sim_line.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -98,40 +100,6 @@ bool parse(int argc, char** argv, Options& o) {
     return o.axles >= 1 && o.axles <= 99 && o.rate > 0 && o.rate <= 1000 && o.speed > 0 && o.speed <= 100;
 }
 
-speed_t speed_of(int baud) {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    default:
-        return B9600;
-    }
-}
-
-// 8 data bits, no parity, 1 stop bit, no flow control, no line editing.
-void make_raw(int fd, int baud) {
-    termios tio{};
-    if (tcgetattr(fd, &tio) != 0)
-        return;
-    cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
-    cfsetispeed(&tio, speed_of(baud));
-    cfsetospeed(&tio, speed_of(baud));
-    tcsetattr(fd, TCSANOW, &tio);
-}
-
 // The mass of the truck profile at time t (seconds): 3 s empty, 4 s driving
 // on, 8 s standing, 3 s driving off, and again; each truck `step` heavier
 // than the one before.
@@ -219,33 +187,10 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
 
-    int fd = -1;
-    int slave_fd = -1;
-    if (o.pty) {
-        fd = posix_openpt(O_RDWR | O_NOCTTY);
-        if (fd < 0 || grantpt(fd) != 0 || unlockpt(fd) != 0) {
-            std::perror("posix_openpt");
-            return 1;
-        }
-        const char* slave = ptsname(fd);
-        // Holding the slave open keeps the line up while the program reopens
-        // its ports, and a raw slave passes the frames byte for byte.
-        slave_fd = slave ? open(slave, O_RDWR | O_NOCTTY) : -1;
-        if (slave_fd < 0) {
-            std::perror("open slave");
-            return 1;
-        }
-        make_raw(slave_fd, o.baud);
-        std::printf("%s\n", slave);
-        std::fflush(stdout);
-    } else {
-        fd = open(o.device.c_str(), O_RDWR | O_NOCTTY);
-        if (fd < 0) {
-            std::fprintf(stderr, "%s: %s\n", o.device.c_str(), std::strerror(errno));
-            return 1;
-        }
-        make_raw(fd, o.baud);
-    }
+    const sim::Line line = sim::open_line(o.pty, o.device, o.baud);
+    if (line.fd < 0)
+        return 1;
+    const int fd = line.fd;
     // A line nobody reads must not stall the indicator: frames are dropped then.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 
@@ -294,8 +239,8 @@ int main(int argc, char** argv) {
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
         std::this_thread::sleep_until(next);
     }
-    if (slave_fd >= 0)
-        close(slave_fd);
+    if (line.slave_fd >= 0)
+        close(line.slave_fd);
     close(fd);
     return 0;
 }

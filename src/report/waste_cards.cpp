@@ -5,6 +5,7 @@
 #include "core/text_util.h"
 #include "report/cell_ref.h"
 #include "report/report_rules.h"
+#include "ui/dialogs.h"
 #include "ui/spreadsheet.h"
 #include "weighing/weighing_files.h"
 
@@ -462,6 +463,17 @@ CardRun generate_transfer_cards(const std::vector<w_record>& month, const Transf
         }
     }
     return run;
+}
+
+void report_card_run(ui::Dialogs& dialogs, const CardRun& run, const QString& done_text) {
+    for (const QString& e : run.errors)
+        dialogs.error(e);
+    if (!run.stopped) {
+        dialogs.information(done_text);
+        return;
+    }
+    if (!run.written.isEmpty())
+        dialogs.information(QStringLiteral("Zapisane karty:\r") + QDir::toNativeSeparators(run.written.join(u'\r')));
 }
 
 } // namespace tx::report

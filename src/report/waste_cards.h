@@ -20,6 +20,7 @@ namespace tx {
 struct DataFolder;
 
 namespace ui {
+class Dialogs;
 class Spreadsheet;
 }
 
@@ -158,6 +159,10 @@ struct CardRun {
     QStringList errors;
     bool stopped = false;
 };
+
+// What the operator is told after a run: every error, then either the cards
+// written before a stop or `done_text`.
+void report_card_run(ui::Dialogs& dialogs, const CardRun& run, const QString& done_text);
 
 struct RecordCardJob {
     QString form; // the form file of the type

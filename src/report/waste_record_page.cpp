@@ -171,15 +171,7 @@ void WasteRecordPage::generate() {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     PBreport3->setVisible(false);
-    for (const QString& e : run.errors)
-        ctx_.dialogs->error(e);
-    if (run.stopped) {
-        if (!run.written.isEmpty())
-            ctx_.dialogs->information(QStringLiteral("Zapisane karty:\r") +
-                                      QDir::toNativeSeparators(run.written.join(u'\r')));
-        return;
-    }
-    ctx_.dialogs->information(QStringLiteral("Karty ewidencji odpadu zostały zapisane."));
+    report_card_run(*ctx_.dialogs, run, QStringLiteral("Karty ewidencji odpadu zostały zapisane."));
 }
 
 } // namespace tx

@@ -288,15 +288,7 @@ void WasteTransferPage::generate() {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     PBreport4->setVisible(false);
-    for (const QString& e : run.errors)
-        ctx_.dialogs->error(e);
-    if (run.stopped) {
-        if (!run.written.isEmpty())
-            ctx_.dialogs->information(QStringLiteral("Zapisane karty:\r") +
-                                      QDir::toNativeSeparators(run.written.join(u'\r')));
-        return;
-    }
-    ctx_.dialogs->information(QStringLiteral("Karty przekazania odpadu zostały zapisane."));
+    report_card_run(*ctx_.dialogs, run, QStringLiteral("Karty przekazania odpadu zostały zapisane."));
 }
 
 } // namespace tx
