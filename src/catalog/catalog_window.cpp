@@ -5,6 +5,7 @@
 #include "core/data_file.h"
 #include "core/text_util.h"
 #include "catalog/catalog_widgets.h"
+#include "ui/line_edits.h"
 #include "ui/named_widgets.h"
 
 #include <QComboBox>
@@ -238,12 +239,8 @@ void CatalogWindow::select_by_name(const QString& name) {
 
 void CatalogWindow::on_search_edited() {
     // The field shows capitals, Polish ones included, like the lines it is compared with.
-    const int cursor = Esearch->cursorPosition();
     const QString upper = upper_pl(Esearch->text());
-    if (upper != Esearch->text()) {
-        Esearch->setText(upper);
-        Esearch->setCursorPosition(cursor);
-    }
+    ui::replace_text_keeping_cursor(Esearch, upper);
     if (upper.size() > 2) {
         Lsearch_enable->show();
         show_rows();

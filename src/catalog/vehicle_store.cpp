@@ -257,44 +257,6 @@ std::optional<double> tare_number(QStringView field) {
 
 namespace {
 
-// upper_pl for the catalogue search, by table: the search upper-cases whole
-// files of half a million lines.
-char16_t upper_pl_char(char16_t c) {
-    if (c < 0x80)
-        return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-    switch (c) {
-    case u'ą':
-        return u'Ą';
-    case u'ć':
-        return u'Ć';
-    case u'ę':
-        return u'Ę';
-    case u'ł':
-        return u'Ł';
-    case u'ń':
-        return u'Ń';
-    case u'ó':
-        return u'Ó';
-    case u'ś':
-        return u'Ś';
-    case u'ź':
-        return u'Ź';
-    case u'ż':
-        return u'Ż';
-    default:
-        return c;
-    }
-}
-
-QString upper_pl_fast(QStringView text) {
-    QString out(text.size(), Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        d[i] = upper_pl_char(s[i]);
-    return out;
-}
-
 QString upper_ascii_of(QStringView text) {
     return upper_ascii(text.toString());
 }
@@ -485,7 +447,7 @@ public:
         QMutexLocker lock(&mutex_);
         std::vector<char> hit(size_t(size()), 0);
         if (upper_text_.isNull())
-            upper_text_ = upper_pl_fast(text_.text());
+            upper_text_ = upper_pl(text_.text());
         // One search through the upper-cased file; a hit marks its line and
         // the search goes on after that line. The first character is found by
         // the vectorised character search and the rest compared in place,
@@ -508,9 +470,9 @@ public:
             from = text_.line_end(i);
         }
         for (int i = int(text_.size()); i < size(); ++i)
-            hit[size_t(i)] = upper_pl_fast(line(i)).contains(upper_filter);
+            hit[size_t(i)] = upper_pl(line(i)).contains(upper_filter);
         for (int i : replaced_)
-            hit[size_t(i)] = upper_pl_fast(line(i)).contains(upper_filter);
+            hit[size_t(i)] = upper_pl(line(i)).contains(upper_filter);
         return hit;
     }
     // First line index of a card code; -1 when none.

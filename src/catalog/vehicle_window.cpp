@@ -4,6 +4,7 @@
 #include "core/text_util.h"
 #include "catalog/catalog_widgets.h"
 #include "catalog/vehicle_edit_window.h"
+#include "ui/line_edits.h"
 #include "catalog/catalog_listings.h"
 #include "ui/named_widgets.h"
 #include "ui/window_size.h"
@@ -148,11 +149,8 @@ TFcars::TFcars(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     ui::resize_within_screen(this, {1100, 600});
 
     Esearch_car->installEventFilter(this);
-    connect(Esearch_car, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int pos = Esearch_car->cursorPosition();
-        Esearch_car->setText(upper_pl(text));
-        Esearch_car->setCursorPosition(pos);
-    });
+    connect(Esearch_car, &QLineEdit::textEdited, this,
+            [this](const QString& text) { ui::replace_text_keeping_cursor(Esearch_car, upper_pl(text)); });
     connect(BBadd, &QPushButton::clicked, this, &TFcars::add_clicked);
     connect(BBedit, &QPushButton::clicked, this, &TFcars::edit_clicked);
     connect(BBdelete, &QPushButton::clicked, this, &TFcars::delete_clicked);

@@ -46,18 +46,44 @@ QString remove_spaces(const QString& s) {
     return r;
 }
 
-QString upper_pl(const QString& s) {
-    static const QString small = QStringLiteral(u"ąćęłńóśźż");
-    static const QString capital = QStringLiteral(u"ĄĆĘŁŃÓŚŹŻ");
-    QString r = s;
-    for (QChar& c : r) {
-        qsizetype i = small.indexOf(c);
-        if (i >= 0)
-            c = capital[i];
-        else if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
+namespace {
+// By table rather than by search: the catalogue search upper-cases whole files
+// of half a million lines.
+char16_t upper_pl_char(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    switch (c) {
+    case u'ą':
+        return u'Ą';
+    case u'ć':
+        return u'Ć';
+    case u'ę':
+        return u'Ę';
+    case u'ł':
+        return u'Ł';
+    case u'ń':
+        return u'Ń';
+    case u'ó':
+        return u'Ó';
+    case u'ś':
+        return u'Ś';
+    case u'ź':
+        return u'Ź';
+    case u'ż':
+        return u'Ż';
+    default:
+        return c;
     }
-    return r;
+}
+} // namespace
+
+QString upper_pl(QStringView s) {
+    QString out(s.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* src = reinterpret_cast<const char16_t*>(s.utf16());
+    for (qsizetype i = 0; i < s.size(); ++i)
+        d[i] = upper_pl_char(src[i]);
+    return out;
 }
 
 QString upper_ascii(const QString& s) {

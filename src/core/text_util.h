@@ -17,7 +17,7 @@ QString pop_field(QString& line);
 
 QString remove_spaces(const QString& s);
 // Upper case for the nine Polish letters of code page 1250 and a to z; nothing else changes.
-QString upper_pl(const QString& s);
+QString upper_pl(QStringView s);
 // Upper case for a to z only (vehicle registrations).
 QString upper_ascii(const QString& s);
 QString comma_to_dot(QString s);

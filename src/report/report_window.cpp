@@ -11,6 +11,7 @@
 #include "report/waste_transfer_page.h"
 #include "ui/named_widgets.h"
 #include "ui/spreadsheet.h"
+#include "ui/line_edits.h"
 #include "weighing/weighing_context.h"
 #include "weighing/weighing_dialog.h"
 #include "weighing/weighing_files.h"
@@ -61,14 +62,8 @@ QString moment_text(const QDateTime& t) {
 // A filter edit that upper-cases what is typed, Polish letters included.
 QLineEdit* upper_edit(QWidget* parent, const char* name) {
     auto* e = named(new QLineEdit(parent), name);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-        const QString upper = upper_pl(text);
-        if (upper == text)
-            return;
-        const int cursor = e->cursorPosition();
-        e->setText(upper);
-        e->setCursorPosition(cursor);
-    });
+    QObject::connect(e, &QLineEdit::textEdited, e,
+                     [e](const QString& text) { ui::replace_text_keeping_cursor(e, upper_pl(text)); });
     return e;
 }
 

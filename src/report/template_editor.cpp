@@ -7,6 +7,7 @@
 #include "core/text_util.h"
 #include "ui/dialogs.h"
 #include "ui/named_widgets.h"
+#include "ui/line_edits.h"
 
 #include <QAbstractTableModel>
 #include <QFileInfo>
@@ -272,11 +273,7 @@ void TFreport2_layout::load_template() {
 
 void TFreport2_layout::searched(QLineEdit* search, QLabel* label, ChoiceModel* model, ChoiceList& list) {
     const QString upper = upper_pl(search->text());
-    if (upper != search->text()) {
-        const int cursor = search->cursorPosition();
-        search->setText(upper);
-        search->setCursorPosition(cursor);
-    }
+    ui::replace_text_keeping_cursor(search, upper);
     if (upper.size() <= 2 && !label->isVisible() && !list.searching())
         return;
     model->refill([&] { label->setVisible(list.search(upper)); });

@@ -11,6 +11,7 @@
 #include "catalog/vehicle_store.h"
 #include "ui/named_widgets.h"
 #include "ui/window_size.h"
+#include "ui/line_edits.h"
 #include "weighing/doc_number.h"
 #include "weighing/material_multi_dialog.h"
 #include "weighing/registry_box.h"
@@ -759,12 +760,7 @@ void TFwazenie::registry_edited(RegistryBox* box, bool trailer) {
         box->hidePopup();
         return;
     }
-    const QString upper = upper_ascii(text);
-    if (upper != text) {
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
-    }
+    ui::replace_text_keeping_cursor(edit, upper_ascii(text));
     box->show_choices();
 }
 
