@@ -9,6 +9,7 @@
 #include "report/template_page.h"
 #include "report/waste_record_page.h"
 #include "report/waste_transfer_page.h"
+#include "report/spreadsheet_engine.h"
 #include "ui/named_widgets.h"
 #include "ui/spreadsheet.h"
 #include "ui/line_edits.h"
@@ -540,11 +541,9 @@ void TFreport::save_spreadsheet() {
     // beside it and renames over it.
     if (QFileInfo::exists(file) && !ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FREPORT_OVERWRITE")))
         return;
-    auto book = ctx_.spreadsheets ? ctx_.spreadsheets->start(legacy) : nullptr;
-    if (!book) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_NOEXCEL_ERROR"));
+    auto book = start_report_workbook(ctx_, legacy);
+    if (!book)
         return;
-    }
     bool saved = false;
     {
         BusyCursor busy;

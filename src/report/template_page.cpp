@@ -7,6 +7,7 @@
 #include "report/template_editor.h"
 #include "report/template_rules.h"
 #include "report/template_workbooks.h"
+#include "report/spreadsheet_engine.h"
 #include "ui/dialogs.h"
 #include "ui/named_widgets.h"
 #include "ui/spreadsheet.h"
@@ -304,11 +305,9 @@ void TemplateReportPage::generate() {
         ctx_.dialogs->information(QStringLiteral("Brak ważeń spełniających kryteria."));
         return;
     }
-    auto book = ctx_.spreadsheets ? ctx_.spreadsheets->start(ctx_.settings.Wersja_excel == 0) : nullptr;
-    if (!book) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_NOEXCEL_ERROR"));
+    auto book = start_report_workbook(ctx_, ctx_.settings.Wersja_excel == 0);
+    if (!book)
         return;
-    }
     WorkbookCuts cuts;
     bool saved = false;
     {

@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "core/company_info.h"
 #include "report/waste_cards.h"
+#include "report/spreadsheet_engine.h"
 #include "ui/named_widgets.h"
 #include "ui/spreadsheet.h"
 
@@ -152,11 +153,9 @@ void WasteRecordPage::generate() {
     job.folder = ctx_.dialogs->choose_folder(QStringLiteral("Wskaż katalog docelowy:"), ctx_.working_dir);
     if (job.folder.isEmpty())
         return;
-    auto book = ctx_.spreadsheets ? ctx_.spreadsheets->start(legacy) : nullptr;
-    if (!book) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_NOEXCEL_ERROR"));
+    auto book = start_report_workbook(ctx_, legacy);
+    if (!book)
         return;
-    }
     job.form = form;
     job.extension = legacy ? QStringLiteral("xls") : QStringLiteral("xlsx");
     job.year = SEreport3_year->value();

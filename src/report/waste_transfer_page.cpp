@@ -1,4 +1,5 @@
 #include "report/waste_transfer_page.h"
+#include "report/spreadsheet_engine.h"
 
 #include "core/app_context.h"
 #include "core/company_info.h"
@@ -265,11 +266,9 @@ void WasteTransferPage::generate() {
     job.folder = ctx_.dialogs->choose_folder(QStringLiteral("Wskaż katalog docelowy:"), ctx_.working_dir);
     if (job.folder.isEmpty())
         return;
-    auto book = ctx_.spreadsheets ? ctx_.spreadsheets->start(legacy) : nullptr;
-    if (!book) {
-        ctx_.dialogs->error(ctx_.msg(u"M_FREPORT_NOEXCEL_ERROR"));
+    auto book = start_report_workbook(ctx_, legacy);
+    if (!book)
         return;
-    }
     job.form = form;
     job.extension = legacy ? QStringLiteral("xls") : QStringLiteral("xlsx");
     job.year = SEreport4_year->value();
