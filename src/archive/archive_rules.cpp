@@ -33,8 +33,11 @@ QString automatic_archive_folder(const AppSettings& s, const DataFolder& data) {
 
 bool is_expired_archive_name(const QString& name, const QDate& today, int keep_days) {
     // Only names this program makes: a copy such as "... (1).zip" or any other
-    // file that merely starts like an archive is the operator's and stays.
-    static const QRegularExpression made_by_us(QStringLiteral("^Arch_tarvomex_\\d{8}_\\d{6}\\.zip$"));
+    // file that merely starts like an archive is the operator's and stays. An
+    // unfinished ".part" left by a run that was killed goes by the same date:
+    // one that young may still be written by another station sharing the folder.
+    static const QRegularExpression made_by_us(
+        QStringLiteral("^Arch_tarvomex_\\d{8}_\\d{6}\\.zip(\\.part)?$"));
     if (!made_by_us.match(name).hasMatch())
         return false;
     // The name is longer than the cutoff and shares its first 23 characters,
@@ -47,8 +50,9 @@ bool is_expired_archive_name(const QString& name, const QDate& today, int keep_d
 QStringList delete_expired_archives(const QString& folder, const QDate& today, int keep_days) {
     QDir dir(folder);
     QStringList deleted;
-    const QStringList names = dir.entryList({QStringLiteral("Arch_tarvomex*.zip")},
-                                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList names =
+        dir.entryList({QStringLiteral("Arch_tarvomex*.zip"), QStringLiteral("Arch_tarvomex*.zip.part")},
+                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names)
         if (is_expired_archive_name(name, today, keep_days) && dir.remove(name))
             deleted << name;

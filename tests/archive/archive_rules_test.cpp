@@ -135,13 +135,14 @@ TEST(ArchiveCleanup, DeletesOnlyAutomaticArchivesOlderThanTheKeptDays) {
     QTemporaryDir tmp;
     const QString folder = tmp.path() + "/";
     const QStringList expired = {"Arch_tarvomex_20231231_235959.zip", "Arch_tarvomex_20240304_100000.zip",
-                                 "Arch_tarvomex_20240304_235959.zip"};
+                                 "Arch_tarvomex_20240304_235959.zip",
+                                 "Arch_tarvomex_20240101_100000.zip.part"}; // left by a killed run
     const QStringList kept = {
         "Arch_tarvomex_20240305_000000.zip",      // the cutoff day itself
         "Arch_tarvomex_20240305_100000.zip",      //
         "Arch_tarvomex_20240315_100000.zip",      //
         "Arch_tarvomex_20240101_100000 (1).zip",  // a copy: other length
-        "Arch_tarvomex_20240101_100000.zip.part", // an unfinished archive
+        "Arch_tarvomex_20240315_100000.zip.part", // may be in progress elsewhere
         "Arch_tarvomexOLD_ARCHIVE_COPY1.zip",     // 33 characters, but not a name we make
         "arch_tarvomex_20240101_100000.zip",      //
         "Arch_tarvomex_2024010x_100000.zip",      //
@@ -150,9 +151,12 @@ TEST(ArchiveCleanup, DeletesOnlyAutomaticArchivesOlderThanTheKeptDays) {
         test::write_file(folder + name, "PK");
     QDir(folder).mkdir("Arch_tarvomex_20240101_100000.zip");
 
-    const QStringList deleted = delete_expired_archives(folder, QDate(2024, 3, 15), 10);
+    QStringList deleted = delete_expired_archives(folder, QDate(2024, 3, 15), 10);
 
-    EXPECT_EQ(deleted, expired);
+    QStringList expected_deleted = expired;
+    deleted.sort();
+    expected_deleted.sort();
+    EXPECT_EQ(deleted, expected_deleted);
     QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QStringList expected_left = kept + QStringList{"Arch_tarvomex_20240101_100000.zip"};
     left.sort();
