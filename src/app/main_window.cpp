@@ -176,9 +176,10 @@ void TForm1::create_dialogs() {
     Fclient->server_unreachable = server_warning;
     Fmaterial->server_unreachable = server_warning;
     Fwazenie->store_hooks.print = [this](const w_record& rec, const QList<w_record>& parts,
-                                         PrintChoice choice) {
-        return printer_->show_windows(rec, parts, choice.a4, choice.ticket) != PrintResult::Cancelled;
+                                         PrintChoice choice, const AxleData& axles) {
+        return printer_->show_windows(rec, parts, choice.a4, choice.ticket, axles) != PrintResult::Cancelled;
     };
+    Fwazenie->store_hooks.finished_axles = [this] { return Pa_wheels->weighing().finished_set(); };
     operations_->reload_observed = [this] {
         load_observed_materials(ctx_, LVmaterial_obs, Lcount_lvmaterial_obs);
     };

@@ -2,6 +2,7 @@
 // The A4 weighing document: what goes on the page and where, in page units
 // (4958 across an A4 page, the same unit downwards), drawn onto a DrawSink.
 
+#include "weighing/axle_file.h"
 #include "weighing/w_record.h"
 
 #include <QDateTime>
@@ -19,15 +20,6 @@ inline constexpr int a4_page_width = 4958;
 // Proportions of the preview picture (A4 as 420 x 592).
 inline constexpr int a4_preview_ratio_w = 420;
 inline constexpr int a4_preview_ratio_h = 592;
-
-// The axle loads measured at the first and at the final weighing, each with
-// the axle limit in force then.
-struct AxleData {
-    int limit_first = 0;
-    QList<double> first;
-    int limit_final = 0;
-    QList<double> final_masses;
-};
 
 // Everything the page shows.
 struct A4Document {

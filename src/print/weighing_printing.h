@@ -44,8 +44,8 @@ public:
     // The same with the decision already taken by the caller: shows the A4
     // preview when `a4`, then the ticket window when `ticket`. The storing
     // hook of the weighing dialog is wired as
-    //   hooks.print = [&](const w_record& r, const QList<w_record>& p, PrintChoice c) {
-    //       return printer.show_windows(r, p, c.a4, c.ticket) != PrintResult::Cancelled; };
+    //   hooks.print = [&](const w_record& r, const QList<w_record>& p, PrintChoice c, const AxleData& a) {
+    //       return printer.show_windows(r, p, c.a4, c.ticket, a) != PrintResult::Cancelled; };
     PrintResult show_windows(const w_record& rec, const QList<w_record>& parts, bool a4, bool ticket,
                              const AxleData& axles = {});
 

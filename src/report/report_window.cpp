@@ -13,6 +13,7 @@
 #include "ui/named_widgets.h"
 #include "ui/spreadsheet.h"
 #include "ui/line_edits.h"
+#include "weighing/axle_file.h"
 #include "weighing/weighing_context.h"
 #include "weighing/weighing_dialog.h"
 #include "weighing/weighing_files.h"
@@ -592,7 +593,7 @@ void TFreport::print_weighing_document() {
     }
     QList<w_record> parts;
     read_parts(month, rec.weight_doc, rec.registry, &parts, nullptr);
-    printer_.reprint(rec, parts);
+    printer_.reprint(rec, parts, read_axles(month, rec));
 }
 
 void TFreport::edit_weighing() {

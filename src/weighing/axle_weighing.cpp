@@ -118,6 +118,15 @@ void AxleWeighing::discard() {
     last_axle_time_ = {};
 }
 
+std::optional<AxleSet> AxleWeighing::finished_set() const {
+    if (state_ != State::Finished || axles_.isEmpty())
+        return std::nullopt;
+    AxleSet set{settings_.Maks_masa_osi, {}};
+    for (const Axle& a : axles_)
+        set.masses << a.value;
+    return set;
+}
+
 double AxleWeighing::sum() const {
     double total = 0;
     for (const Axle& a : axles_)

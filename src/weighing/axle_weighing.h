@@ -5,6 +5,8 @@
 // operator). The loads add up to the vehicle's mass; loads above the limit are
 // overloads. No widgets: the main window shows what this holds.
 
+#include "weighing/axle_file.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -52,6 +54,9 @@ public:
     QString sum_text() const;
     double sum() const;
     const QDateTime& last_axle_time() const { return last_axle_time_; }
+    // What a weighing stores of a finished axle weighing: the loads and the
+    // limit in force now. nullopt unless the axle weighing is finished.
+    std::optional<AxleSet> finished_set() const;
 
 private:
     QString load_of(const QString& text) const;

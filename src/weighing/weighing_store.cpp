@@ -42,17 +42,18 @@ double value_or_zero(double v) {
     return v == -1 ? 0.0 : v;
 }
 
-// Drops exactly one line equal to `line` (undoing an append that the next
-// step could not complete).
-bool drop_line_once(const QString& path, const QString& line) {
-    bool dropped = false;
+// Drops exactly one line equal to each of `lines` (undoing an append that
+// the next step could not complete).
+bool drop_lines_once(const QString& path, QStringList lines) {
     return rewrite_lines(path, [&](const QString& l) -> QStringList {
-        if (!dropped && l == line) {
-            dropped = true;
+        if (lines.removeOne(l))
             return {};
-        }
         return {l};
     });
+}
+
+bool drop_line_once(const QString& path, const QString& line) {
+    return drop_lines_once(path, {line});
 }
 
 } // namespace
@@ -248,6 +249,10 @@ WeighingStore::Result WeighingStore::refuse(const QString& text, DocField focus)
     return {Outcome::refused, focus};
 }
 
+std::optional<AxleSet> WeighingStore::finished_axles() const {
+    return hooks_.finished_axles ? hooks_.finished_axles() : std::nullopt;
+}
+
 void WeighingStore::book(const QString& material_name, double mass) {
     if (blank(material_name) || mass == 0 || !hooks_.change_stock)
         return;
@@ -349,15 +354,32 @@ WeighingStore::Result WeighingStore::store_initial(const DocumentFields& f) {
     // The number, the on-site line and the advanced counter go together under
     // one hold of the lock: another station cannot take the same number.
     const w_record rec = assemble(f);
+    const int decimals = ctx_.settings.Ilosc_miejsc_dziesietnych;
+    const std::optional<AxleSet> axles = finished_axles();
+    const QString axle_path = site_axle_file(ctx_.data);
     std::optional<TakenDocNumber> taken;
     const auto failed = under_lock(f, [&]() -> QString {
         taken = take_doc_number(ctx_);
         if (!taken)
             return write_error_text();
         record_ = numbered(rec, taken->number);
-        if (append_w_record(record_, ctx_.data.plac, ctx_.settings.Ilosc_miejsc_dziesietnych))
+        // The axles go first: an axle line whose weighing then fails is taken
+        // back, and one that cannot be is never read (no weighing has its key;
+        // a second OK writes the same line again).
+        QString axle_line;
+        if (axles) {
+            axle_line = format_axle_line(record_.weight_doc, format_record_time(record_.time_in), AxleStep::first,
+                                         *axles, decimals);
+            if (!append_line(axle_path, axle_line)) {
+                return_doc_number(ctx_, taken->number);
+                return write_error_text();
+            }
+        }
+        if (append_w_record(record_, ctx_.data.plac, decimals))
             return {};
         return_doc_number(ctx_, taken->number);
+        if (axles)
+            (void)drop_line_once(axle_path, axle_line);
         return site_append_error;
     });
     if (failed)
@@ -393,17 +415,47 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
         to_store = multi_part_summary(rec, parts);
     }
 
+    // The first weighing's axles were kept when the vehicle came on site; the
+    // finished weighing keeps both steps beside its month file.
+    const QString time_in_text = format_record_time(to_store.time_in);
+    const QString site_axles = site_axle_file(ctx_.data);
+    const std::optional<AxleSet> first_axles =
+        find_axles(site_axles, wctx_.site_row.weight_doc, time_in_text, AxleStep::first);
+    const std::optional<AxleSet> final_axles = finished_axles();
+    AxleData axles;
+    QStringList axle_lines;
+    if (first_axles) {
+        axles.set_first(*first_axles);
+        axle_lines << format_axle_line(to_store.weight_doc, time_in_text, AxleStep::first, *first_axles,
+                                       decimals);
+    }
+    if (final_axles) {
+        axles.set_final(*final_axles);
+        axle_lines << format_axle_line(to_store.weight_doc, time_in_text, AxleStep::final, *final_axles,
+                                       decimals);
+    }
+
     const PrintChoice choice = print_choice(ctx_.settings, mode_final, to_store.kind);
-    if (hooks_.print && (choice.a4 || choice.ticket) && !hooks_.print(to_store, parts, choice))
+    if (hooks_.print && (choice.a4 || choice.ticket) && !hooks_.print(to_store, parts, choice, axles))
         return {Outcome::refused, DocField::none};
 
     // Finishing, and taking the vehicle off the on-site list, under one hold
     // of the lock: a second station finishing the same vehicle meanwhile
     // finds it gone instead of storing it twice.
     const QString month = month_file_name(ctx_.data, to_store.time_out.date());
+    const QString month_axles = month_axle_file(month);
     const auto failed = under_lock(f, [&]() -> QString {
-        if (!append_w_record(to_store, month, decimals))
+        // The axles first, as with the initial weighing.
+        if (!axle_lines.isEmpty() && !append_lines(month_axles, axle_lines))
             return write_error_text();
+        auto undo_axles = [&] {
+            if (!axle_lines.isEmpty())
+                (void)drop_lines_once(month_axles, axle_lines);
+        };
+        if (!append_w_record(to_store, month, decimals)) {
+            undo_axles();
+            return write_error_text();
+        }
         if (!parts.isEmpty()) {
             QStringList lines;
             for (const w_record& p : parts)
@@ -412,9 +464,13 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
                 // Without its parts the summary would be a weighing nobody can
                 // take apart; take it back so the vehicle stays on site intact.
                 (void)drop_line_once(month, format_w_record(to_store, decimals));
+                undo_axles();
                 return write_error_text();
             }
         }
+        // The on-site copy is no longer read; one left behind does no harm.
+        if (first_axles)
+            (void)delete_lines_by_two_fields(site_axles, wctx_.site_row.weight_doc, 0, 1, time_in_text);
         // The finished line is in its month file; if the on-site line cannot
         // go, the vehicle stays listed on site and nothing is lost.
         const SiteRow& row = wctx_.site_row;
@@ -455,15 +511,31 @@ WeighingStore::Result WeighingStore::store_single(const DocumentFields& f) {
     if (!taken)
         return refuse(write_error_text());
     const w_record rec = numbered(assemble(f), taken->number);
+    const int decimals = ctx_.settings.Ilosc_miejsc_dziesietnych;
+    const std::optional<AxleSet> final_axles = finished_axles();
+    AxleData axles;
+    QString axle_line;
+    if (final_axles) {
+        axles.set_final(*final_axles);
+        axle_line = format_axle_line(rec.weight_doc, format_record_time(rec.time_in), AxleStep::final,
+                                     *final_axles, decimals);
+    }
     const PrintChoice choice = print_choice(ctx_.settings, mode_single, rec.kind);
-    if (hooks_.print && (choice.a4 || choice.ticket) && !hooks_.print(rec, {}, choice)) {
+    if (hooks_.print && (choice.a4 || choice.ticket) && !hooks_.print(rec, {}, choice, axles)) {
         return_doc_number(ctx_, taken->number);
         return {Outcome::refused, DocField::none};
     }
+    const QString month = month_file_name(ctx_.data, rec.time_out.date());
+    const QString month_axles = month_axle_file(month);
     if (const auto failed = under_lock(f, [&]() -> QString {
-            if (!append_w_record(rec, month_file_name(ctx_.data, rec.time_out.date()),
-                                 ctx_.settings.Ilosc_miejsc_dziesietnych))
+            // The axles first, as with the initial weighing.
+            if (final_axles && !append_line(month_axles, axle_line))
                 return write_error_text();
+            if (!append_w_record(rec, month, decimals)) {
+                if (final_axles)
+                    (void)drop_line_once(month_axles, axle_line);
+                return write_error_text();
+            }
             book(rec.material_name, booked_stock_delta(rec));
             return {};
         })) {

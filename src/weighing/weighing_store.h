@@ -4,6 +4,7 @@
 // the kind, writes the on-site, part and month files, books the material stock
 // and remembers the vehicle. QtCore only.
 
+#include "weighing/axle_file.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_context.h"
 #include "weighing/weighing_math.h"
@@ -85,7 +86,13 @@ struct StoreHooks {
     // Shows the print windows the choice asks for (A4 first, then the ticket);
     // false when the operator cancelled one, which stores nothing. Unset: no
     // window is shown.
-    std::function<bool(const w_record& rec, const QList<w_record>& parts, PrintChoice choice)> print;
+    std::function<bool(const w_record& rec, const QList<w_record>& parts, PrintChoice choice,
+                       const AxleData& axles)>
+        print;
+    // The finished axle weighing whose sum is being weighed; nullopt (or
+    // unset) when the mass is not an axle sum. An initial, final or single
+    // weighing keeps these loads in the axle files.
+    std::function<std::optional<AxleSet>()> finished_axles;
     // Adds `mass` to the stock of the named material; the error text when it
     // failed, empty otherwise. Called while the data-folder lock is held (the
     // store shows the text once it is released).
@@ -154,6 +161,7 @@ private:
     Result store_edit_finished(const DocumentFields& f);
     Result update_catalogue(const DocumentFields& f);
     void book(const QString& material_name, double mass);
+    std::optional<AxleSet> finished_axles() const;
 
     AppContext& ctx_;
     WeighingContext& wctx_;

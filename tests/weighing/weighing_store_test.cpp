@@ -243,7 +243,7 @@ TEST_F(StoreFixture, CancelledPrintStoresNothing) {
     ws.ctx.settings.Drukowanie_dok_wazenia = 1; // receipts only
     int shown = 0;
     bool cancel = true;
-    hooks.print = [&](const w_record&, const QList<w_record>&, PrintChoice c) {
+    hooks.print = [&](const w_record&, const QList<w_record>&, PrintChoice c, const AxleData&) {
         ++shown;
         EXPECT_TRUE(c.a4);
         return !cancel;
@@ -398,7 +398,7 @@ TEST_F(StoreFixture, SingleWeighingPrintsTheNumberTakenAndGivesItBackWhenCancell
     ws.write_data("nast_dok.txt", "8\n2024-03-05\n"); // another station stored dw-7 meanwhile
     QStringList printed;
     bool cancel = true;
-    hooks.print = [&](const w_record& r, const QList<w_record>&, PrintChoice) {
+    hooks.print = [&](const w_record& r, const QList<w_record>&, PrintChoice, const AxleData&) {
         printed << r.weight_doc;
         return !cancel;
     };
@@ -443,4 +443,85 @@ TEST_F(StoreFixture, BusyFolderRefusesOkWithItsMessageAndTheNextOkStores) {
     ASSERT_EQ(dialog_store.store(f, table).outcome, WeighingStore::Outcome::stored);
     EXPECT_EQ(get_field(lines("plac.txt").value(0), 1), "dw-7/2024");
     set_data_lock_timing(saved);
+}
+
+// A vehicle weighed by axles when it comes loaded and again when it leaves:
+// the first weighing's axles wait beside the on-site list, and the finished
+// weighing keeps both steps beside its month file, where a reprint finds them.
+TEST_F(StoreFixture, AxlesOfBothStepsAreKeptWithTheWeighing) {
+    ws.ctx.settings.Drukowanie_dok_wazenia = 0;
+    std::optional<AxleSet> on_scale = AxleSet{8000, {7000, 9000}};
+    hooks.finished_axles = [&] { return on_scale; };
+    AxleData printed;
+    hooks.print = [&](const w_record&, const QList<w_record>&, PrintChoice, const AxleData& a) {
+        printed = a;
+        return true;
+    };
+    ASSERT_EQ(store(mode_initial, doc("2024-03-05, 07:00:00", "16000")).outcome,
+              WeighingStore::Outcome::stored);
+    const w_record site = only_record("plac.txt");
+    const QString key = site.weight_doc + "\t2024-03-05, 07:00:00\t";
+    EXPECT_EQ(lines("plac_osie.txt"), QStringList{key + "1\t8000\t2\t7000\t9000"});
+
+    on_scale = AxleSet{7500, {3000, 2500}};
+    ASSERT_EQ(store(mode_final, next(site, "2024-04-01, 08:00:00", 5500, "Piasek")).outcome,
+              WeighingStore::Outcome::stored);
+    EXPECT_EQ(printed.first, (QList<double>{7000, 9000}));
+    EXPECT_EQ(printed.limit_first, 8000);
+    EXPECT_EQ(printed.final_masses, (QList<double>{3000, 2500}));
+    EXPECT_EQ(printed.limit_final, 7500);
+    // the month of the final weighing holds both steps; the site copy is gone
+    EXPECT_EQ(lines("202404_osie.txt"),
+              (QStringList{key + "1\t8000\t2\t7000\t9000", key + "2\t7500\t2\t3000\t2500"}));
+    EXPECT_TRUE(lines("plac_osie.txt").isEmpty());
+    const AxleData kept = read_axles(ws.ctx.data.file("202404.txt"), only_record("202404.txt"));
+    EXPECT_EQ(kept.first, printed.first);
+    EXPECT_EQ(kept.limit_final, 7500);
+    EXPECT_EQ(kept.final_masses, printed.final_masses);
+
+    // a single weighing keeps its axles as the final step; a weighing without
+    // axles leaves no line
+    on_scale = AxleSet{8000, {4000}};
+    ASSERT_EQ(store(mode_single, doc("2024-04-02, 09:00:00", "4000")).outcome, WeighingStore::Outcome::stored);
+    on_scale.reset();
+    ASSERT_EQ(store(mode_single, doc("2024-04-02, 10:00:00", "5000")).outcome, WeighingStore::Outcome::stored);
+    const QStringList april = lines("202404_osie.txt");
+    ASSERT_EQ(april.size(), 3);
+    EXPECT_TRUE(april[2].endsWith("\t2024-04-02, 09:00:00\t2\t8000\t1\t4000")) << april[2].toStdString();
+}
+
+// Whichever of the two writes fails, the weighing and its axles are either
+// both kept or both absent, and the operator is told.
+TEST_F(StoreFixture, AFailedWriteLeavesNeitherWeighingNorAxles) {
+    hooks.finished_axles = [] { return std::optional<AxleSet>(AxleSet{8000, {7000, 9000}}); };
+    // the axle file cannot grow: the initial weighing is refused whole
+    const QString long_line = QString(400, u'x') + "\n";
+    ws.write_data("plac_osie.txt", long_line);
+    WeighingStore::Result r;
+    {
+        DiskFull full(300);
+        r = store(mode_initial, doc("2024-03-05, 07:00:00", "16000"));
+    }
+    EXPECT_EQ(r.outcome, WeighingStore::Outcome::refused);
+    EXPECT_TRUE(lines("plac.txt").isEmpty());
+    EXPECT_EQ(lines("plac_osie.txt").size(), 1);
+    EXPECT_EQ(ws.dialogs.errors().size(), 1);
+
+    ws.write_data("plac_osie.txt", "");
+    ASSERT_EQ(store(mode_initial, doc("2024-03-05, 07:00:00", "16000")).outcome,
+              WeighingStore::Outcome::stored);
+    const w_record site = only_record("plac.txt");
+    // the month file cannot grow: the axle lines already written go again
+    ws.write_data("202403.txt", long_line);
+    const QByteArray month_before = ws.read_bytes(ws.ctx.data.file("202403.txt"));
+    {
+        DiskFull full(300);
+        r = store(mode_final, next(site, "2024-03-05, 08:00:00", 5500, "Piasek"));
+    }
+    EXPECT_EQ(r.outcome, WeighingStore::Outcome::refused);
+    EXPECT_EQ(ws.read_bytes(ws.ctx.data.file("202403.txt")), month_before);
+    EXPECT_TRUE(lines("202403_osie.txt").isEmpty());
+    EXPECT_EQ(lines("plac_osie.txt").size(), 1); // still waiting for the final weighing
+    EXPECT_EQ(lines("plac.txt").size(), 1);
+    EXPECT_EQ(ws.dialogs.errors().size(), 2);
 }
