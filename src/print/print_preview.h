@@ -38,6 +38,8 @@ public:
     std::function<void(const QString&)> on_printer_chosen;
 
     A4Options options() const;
+    // The document the dialog shows and prints.
+    const A4Document& document() const { return doc_; }
     QSize picture_size() const;
     // Whether the page holds its documents without overlapping the footers.
     bool fits_on_page() const;

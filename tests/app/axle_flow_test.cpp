@@ -3,11 +3,14 @@
 
 #include "app/main_window.h"
 #include "core/data_file.h"
+#include "print/print_preview.h"
 #include "support/workspace.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_dialog.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -89,4 +92,72 @@ TEST(AxleFlow, PanelFitsTheScreen) {
     const QString shots = qEnvironmentVariable("TARVOMEX_SHOTS");
     if (!shots.isEmpty())
         a.form->grab().save(shots + "/Form1_axles.png");
+}
+
+// A loaded vehicle weighed axle by axle on arrival and again empty on leaving:
+// both steps are kept, and the printed receipt lists the loaded (first)
+// weighing's axles with the overloaded one marked. The page goes to the PDF
+// printer (TARVOMEX_SHOTS=<folder> keeps it for a look by eye).
+TEST(AxleFlow, ReceiptWeighedByAxlesAtBothStepsPrintsTheFirstWeighingsAxles) {
+    AxleWindow a;
+    AppSettings& s = a.w.ctx.settings;
+    s.Drukowanie_dok_wazenia = 0;
+    s.Domyslny_wydruk_osi = 1;
+    s.Nazwa_drukarki = "PDF";
+    auto stop = [&] { QTest::mouseClick(a.child<QPushButton>("BBwheels_stop"), Qt::LeftButton); };
+    a.frames("\x02#OSR#001   7000 kg\r\n\x02#OSR#002   9100 kg\r\n\x02");
+    stop();
+    a.w.dialogs.modal_handlers.push_back([](QDialog& d) {
+        auto& f = static_cast<TFwazenie&>(d);
+        f.set_registry("KR12345");
+        f.ok();
+        return f.result() == QDialog::Accepted;
+    });
+    a.child<QPushButton>("BBweight1")->click();
+    ASSERT_TRUE(a.w.dialogs.errors().isEmpty()) << a.w.dialogs.errors().join("|").toStdString();
+    EXPECT_EQ(read_lines_or_empty(a.w.ctx.data.file("plac_osie.txt")).size(), 1);
+
+    a.w.dialogs.answers.push_back(ui::Answer::Yes);
+    QTest::mouseClick(a.child<QPushButton>("BBwheels_delete"), Qt::LeftButton);
+    a.frames("#OSR#001   3000 kg\r\n\x02#OSR#002   2500 kg\r\n\x02");
+    stop();
+    EXPECT_EQ(a.text("Ldisplay"), "5500");
+    auto* site = a.child<QTreeWidget>("LVsite");
+    site->setCurrentItem(site->topLevelItem(0));
+    a.w.dialogs.modal_handlers.push_back([](QDialog& d) {
+        static_cast<TFwazenie&>(d).ok();
+        return static_cast<TFwazenie&>(d).result() == QDialog::Accepted;
+    });
+    AxleData shown;
+    a.w.dialogs.modal_handlers.push_back([&](QDialog& d) {
+        auto& preview = static_cast<TFprint_preview&>(d);
+        shown = preview.document().axles;
+        EXPECT_TRUE(preview.options().axles);
+        preview.BBprint1->click();
+        return preview.result() == QDialog::Accepted;
+    });
+    a.child<QPushButton>("BBweight2")->click();
+    ASSERT_TRUE(a.w.dialogs.errors().isEmpty()) << a.w.dialogs.errors().join("|").toStdString();
+
+    const w_record stored = parse_w_record(read_lines_or_empty(a.w.ctx.data.file("202403.txt")).value(0)).value();
+    EXPECT_EQ(stored.kind, kind_receipt);
+    EXPECT_EQ(stored.weight_in, 16100);
+    EXPECT_EQ(stored.weight_out, 5500);
+    EXPECT_EQ(read_lines_or_empty(a.w.ctx.data.file("202403_osie.txt")).size(), 2);
+    EXPECT_EQ(shown.first, (QList<double>{7000, 9100}));
+    EXPECT_EQ(shown.final_masses, (QList<double>{3000, 2500}));
+
+    const QString pdf = a.w.dir() + "/wydruki/Dok_wazenia_nr_" + QString(stored.weight_doc).replace('/', '_') + ".pdf";
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(page.contains("Wynik kontroli")) << page.toStdString();
+    EXPECT_TRUE(page.contains("9100 kg")) << page.toStdString();
+    EXPECT_TRUE(page.contains("UWAGA - przeciążenie!")) << page.toStdString();
+    EXPECT_FALSE(page.contains("2500 kg")) << page.toStdString();
+    const QString shots = qEnvironmentVariable("TARVOMEX_SHOTS");
+    if (!shots.isEmpty())
+        QFile::copy(pdf, shots + "/A4_axles.pdf");
 }
