@@ -1,13 +1,14 @@
 // Axle weighing over a real serial line: the indicator simulator rolls a
 // three-axle vehicle over an axle scale on a pseudo-terminal, the main window
 // finds the axles in the running mass, ends the weighing after the waiting
-// time, and a single weighing stores the axle sum.
+// time, and a single weighing stores the axle sum with its axles.
 
 #include "app/main_window.h"
 #include "core/data_file.h"
 #include "core/text_util.h"
 #include "support/workspace.h"
 #include "ui/qt_serial_port.h"
+#include "weighing/axle_file.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_dialog.h"
 
@@ -84,7 +85,13 @@ TEST(AxleEndToEnd, ThreeAxlesFromTheRunningMassAreWeighedAsTheirSum) {
     const QString month = w.ctx.data.file(QDate::currentDate().toString("yyyyMM") + ".txt");
     const QStringList stored = read_lines_or_empty(month);
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(parse_w_record(stored[0]).value().weight_in, 18010);
+    const w_record rec = parse_w_record(stored[0]).value();
+    EXPECT_EQ(rec.weight_in, 18010);
+    // the axles kept with it add up to the stored mass
+    const AxleData axles = read_axles(month, rec);
+    ASSERT_EQ(axles.final_masses.size(), 3);
+    EXPECT_EQ(axles.final_masses[0] + axles.final_masses[1] + axles.final_masses[2], rec.weight_in);
+    EXPECT_TRUE(axles.first.isEmpty());
 }
 
 #endif

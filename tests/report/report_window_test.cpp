@@ -1,6 +1,7 @@
 // The report window driven as the operator uses it, offscreen.
 
 #include "core/data_file.h"
+#include "print/print_preview.h"
 #include "print/weighing_printing.h"
 #include "report/calendar_window.h"
 #include "report/report_window.h"
@@ -278,6 +279,29 @@ TEST_F(ReportFixture, ReprintAndEditOfARow) {
     EXPECT_EQ(ws.dialogs.texts(BoxKind::YesNo).back(),
               "Czy napewno edtować ważenie zakończone?\rnr dok.: 2/2024\rczas: 2024-03-01, 06:00:00");
     EXPECT_EQ(window.LVreport->selectionModel()->selectedRows().value(0).row(), 1);
+}
+
+// A weighing kept with its axles is printed again with them: the receipt's
+// preview gets the loads of both steps from the axle file of its month.
+TEST_F(ReportFixture, ReprintShowsTheAxlesKeptWithTheWeighing) {
+    ws.ctx.settings.Drukowanie_dok_wazenia = 0;
+    ws.ctx.settings.Drukowanie_dok_wazenia_norvel = 3;
+    ws.write_data("202403_osie.txt", "1/2024\t2024-03-01, 06:00:00\t1\t8000\t2\t7000\t9100\n"
+                                     "1/2024\t2024-03-01, 06:00:00\t2\t8000\t1\t3000\n");
+    generate_month_for_client("");
+    select(0);
+    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    AxleData shown;
+    ws.dialogs.modal_handlers.push_back([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "Fprint_preview");
+        shown = printer.preview().document().axles;
+        return false;
+    });
+    QTest::mouseClick(window.BBprint_weight_doc, Qt::LeftButton);
+    EXPECT_EQ(printer.preview().document().rec.weight_doc, "1/2024");
+    EXPECT_EQ(shown.limit_first, 8000);
+    EXPECT_EQ(shown.first, (QList<double>{7000, 9100}));
+    EXPECT_EQ(shown.final_masses, QList<double>{3000});
 }
 
 } // namespace
