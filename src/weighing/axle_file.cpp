@@ -5,11 +5,14 @@
 #include "core/text_util.h"
 #include "weighing/weighing_math.h"
 
+#include <algorithm>
+
 namespace tx {
 
 namespace {
 
-constexpr int field_doc = 0, field_time = 1, field_step = 2, field_limit = 3, field_count = 4, field_first = 5;
+constexpr int field_doc = 0, field_time = 1, field_step = 2, field_limit = 3, field_count = 4,
+              field_first = 5;
 
 std::optional<AxleSet> parse_axles(const QStringList& f) {
     bool ok_limit = false, ok_count = false;
@@ -60,6 +63,25 @@ std::optional<AxleSet> find_axles(const QString& path, const QString& weight_doc
             found = std::move(set);
     }
     return found;
+}
+
+bool rename_axles(const QString& path, const QString& weight_doc, const QString& time_in_text,
+                  const QString& new_doc) {
+    auto matches = [&](const QStringList& f) {
+        return f.value(field_doc) == weight_doc && f.value(field_time) == time_in_text;
+    };
+    if (weight_doc == new_doc)
+        return true;
+    const QStringList lines = read_lines_or_empty(path);
+    if (std::none_of(lines.begin(), lines.end(), [&](const QString& l) { return matches(l.split(u'\t')); }))
+        return true;
+    return rewrite_lines(path, [&](const QString& line) -> QStringList {
+        QStringList f = line.split(u'\t');
+        if (!matches(f))
+            return {line};
+        f[field_doc] = new_doc;
+        return {f.join(u'\t')};
+    });
 }
 
 AxleData read_axles(const QString& month_file, const w_record& rec) {

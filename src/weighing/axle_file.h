@@ -55,6 +55,12 @@ QString format_axle_line(const QString& weight_doc, const QString& time_in_text,
 std::optional<AxleSet> find_axles(const QString& path, const QString& weight_doc, const QString& time_in_text,
                                   AxleStep step);
 
+// Gives the axle lines of `weight_doc` first weighed at `time_in_text` the
+// document number `new_doc` (the weighing's number was edited). True when
+// there were none or all were renamed; false leaves the file as it was.
+[[nodiscard]] bool rename_axles(const QString& path, const QString& weight_doc, const QString& time_in_text,
+                                const QString& new_doc);
+
 // What the printed document of the finished weighing `rec` (a line of
 // `month_file`) shows of its axles; empty when it was not weighed by axles.
 AxleData read_axles(const QString& month_file, const w_record& rec);

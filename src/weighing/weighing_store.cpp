@@ -249,6 +249,17 @@ WeighingStore::Result WeighingStore::refuse(const QString& text, DocField focus)
     return {Outcome::refused, focus};
 }
 
+QString WeighingStore::with_axles_renamed(const QString& axle_path, const QString& old_doc,
+                                          const QString& time_in_text, const QString& new_doc,
+                                          const std::function<bool()>& write) {
+    if (!rename_axles(axle_path, old_doc, time_in_text, new_doc))
+        return write_error_text();
+    if (write())
+        return {};
+    (void)rename_axles(axle_path, new_doc, time_in_text, old_doc);
+    return write_error_text();
+}
+
 std::optional<AxleSet> WeighingStore::finished_axles() const {
     return hooks_.finished_axles ? hooks_.finished_axles() : std::nullopt;
 }
@@ -368,8 +379,8 @@ WeighingStore::Result WeighingStore::store_initial(const DocumentFields& f) {
         // a second OK writes the same line again).
         QString axle_line;
         if (axles) {
-            axle_line = format_axle_line(record_.weight_doc, format_record_time(record_.time_in), AxleStep::first,
-                                         *axles, decimals);
+            axle_line = format_axle_line(record_.weight_doc, format_record_time(record_.time_in),
+                                         AxleStep::first, *axles, decimals);
             if (!append_line(axle_path, axle_line)) {
                 return_doc_number(ctx_, taken->number);
                 return write_error_text();
@@ -491,11 +502,14 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
 
 WeighingStore::Result WeighingStore::store_edit_site(const DocumentFields& f) {
     record_ = assemble(f);
+    const QString old_doc = wctx_.site_row.weight_doc;
     if (const auto failed = under_lock(f, [&]() -> QString {
-            return replace_lines_by_two_fields(ctx_.data.plac, wctx_.site_row.weight_doc, 1,
-                                               format_w_record(record_, ctx_.settings), 7, f.time_in)
-                       ? QString()
-                       : write_error_text();
+            return with_axles_renamed(site_axle_file(ctx_.data), old_doc, format_record_time(record_.time_in),
+                                      record_.weight_doc, [&] {
+                                          return replace_lines_by_two_fields(
+                                              ctx_.data.plac, old_doc, 1,
+                                              format_w_record(record_, ctx_.settings), 7, f.time_in);
+                                      });
         }))
         return *failed;
     written_ = true;
@@ -598,9 +612,14 @@ WeighingStore::Result WeighingStore::store_edit_finished(const DocumentFields& f
     const SelWRecord& sel = wctx_.sel_w_record;
     const QString month = month_file_of_time_text(ctx_.data, sel.time_out);
     if (const auto failed = under_lock(f, [&]() -> QString {
-            if (!replace_lines_by_two_fields(month, sel.weight_doc, 1, format_w_record(rec, ctx_.settings), 7,
-                                             sel.time_in))
-                return write_error_text();
+            if (const QString error = with_axles_renamed(
+                    month_axle_file(month), sel.weight_doc, sel.time_in, rec.weight_doc,
+                    [&] {
+                        return replace_lines_by_two_fields(
+                            month, sel.weight_doc, 1, format_w_record(rec, ctx_.settings), 7, sel.time_in);
+                    });
+                !error.isEmpty())
+                return error;
             // Correct the stock by the difference between what the old and the
             // new record book, so deleting the weighing later reverses it exactly.
             const double now_booked = booked_stock_delta(rec);

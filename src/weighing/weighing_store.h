@@ -162,6 +162,11 @@ private:
     Result update_catalogue(const DocumentFields& f);
     void book(const QString& material_name, double mass);
     std::optional<AxleSet> finished_axles() const;
+    // Runs `write` (the rewrite of the weighing's line) with the weighing's
+    // axle lines in `axle_path` renamed from `old_doc` to `new_doc` first;
+    // renamed back when `write` fails. The error text, empty on success.
+    QString with_axles_renamed(const QString& axle_path, const QString& old_doc, const QString& time_in_text,
+                               const QString& new_doc, const std::function<bool()>& write);
 
     AppContext& ctx_;
     WeighingContext& wctx_;

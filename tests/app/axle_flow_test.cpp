@@ -139,7 +139,8 @@ TEST(AxleFlow, ReceiptWeighedByAxlesAtBothStepsPrintsTheFirstWeighingsAxles) {
     a.child<QPushButton>("BBweight2")->click();
     ASSERT_TRUE(a.w.dialogs.errors().isEmpty()) << a.w.dialogs.errors().join("|").toStdString();
 
-    const w_record stored = parse_w_record(read_lines_or_empty(a.w.ctx.data.file("202403.txt")).value(0)).value();
+    const w_record stored =
+        parse_w_record(read_lines_or_empty(a.w.ctx.data.file("202403.txt")).value(0)).value();
     EXPECT_EQ(stored.kind, kind_receipt);
     EXPECT_EQ(stored.weight_in, 16100);
     EXPECT_EQ(stored.weight_out, 5500);
@@ -147,7 +148,8 @@ TEST(AxleFlow, ReceiptWeighedByAxlesAtBothStepsPrintsTheFirstWeighingsAxles) {
     EXPECT_EQ(shown.first, (QList<double>{7000, 9100}));
     EXPECT_EQ(shown.final_masses, (QList<double>{3000, 2500}));
 
-    const QString pdf = a.w.dir() + "/wydruki/Dok_wazenia_nr_" + QString(stored.weight_doc).replace('/', '_') + ".pdf";
+    const QString pdf =
+        a.w.dir() + "/wydruki/Dok_wazenia_nr_" + QString(stored.weight_doc).replace('/', '_') + ".pdf";
     ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});

@@ -1,7 +1,7 @@
+#include "catalog/vehicle_store.h"
 #include "core/data_file.h"
 #include "core/data_lock.h"
 #include "core/text_util.h"
-#include "catalog/vehicle_store.h"
 #include "support/disk_full.h"
 #include "support/workspace.h"
 #include "weighing/doc_number.h"
@@ -482,9 +482,11 @@ TEST_F(StoreFixture, AxlesOfBothStepsAreKeptWithTheWeighing) {
     // a single weighing keeps its axles as the final step; a weighing without
     // axles leaves no line
     on_scale = AxleSet{8000, {4000}};
-    ASSERT_EQ(store(mode_single, doc("2024-04-02, 09:00:00", "4000")).outcome, WeighingStore::Outcome::stored);
+    ASSERT_EQ(store(mode_single, doc("2024-04-02, 09:00:00", "4000")).outcome,
+              WeighingStore::Outcome::stored);
     on_scale.reset();
-    ASSERT_EQ(store(mode_single, doc("2024-04-02, 10:00:00", "5000")).outcome, WeighingStore::Outcome::stored);
+    ASSERT_EQ(store(mode_single, doc("2024-04-02, 10:00:00", "5000")).outcome,
+              WeighingStore::Outcome::stored);
     const QStringList april = lines("202404_osie.txt");
     ASSERT_EQ(april.size(), 3);
     EXPECT_TRUE(april[2].endsWith("\t2024-04-02, 09:00:00\t2\t8000\t1\t4000")) << april[2].toStdString();
@@ -524,4 +526,38 @@ TEST_F(StoreFixture, AFailedWriteLeavesNeitherWeighingNorAxles) {
     EXPECT_EQ(lines("plac_osie.txt").size(), 1); // still waiting for the final weighing
     EXPECT_EQ(lines("plac.txt").size(), 1);
     EXPECT_EQ(ws.dialogs.errors().size(), 2);
+}
+
+// A document number edited on site or after finishing takes the weighing's
+// axles along, so the final weighing and a reprint still find them.
+TEST_F(StoreFixture, AnEditedDocumentNumberTakesItsAxlesAlong) {
+    std::optional<AxleSet> on_scale = AxleSet{8000, {7000, 9000}};
+    hooks.finished_axles = [&] { return on_scale; };
+    ASSERT_EQ(store(mode_initial, doc("2024-03-05, 07:00:00", "16000")).outcome,
+              WeighingStore::Outcome::stored);
+    w_record site = only_record("plac.txt");
+    wctx.site_row = {site.weight_doc, site.registry, "2024-03-05, 07:00:00"};
+    DocumentFields f = doc("2024-03-05, 07:00:00", "16000");
+    f.weight_doc = "dw-9/2024";
+    ASSERT_EQ(store(mode_edit_site, f).outcome, WeighingStore::Outcome::stored);
+    EXPECT_TRUE(lines("plac_osie.txt").value(0).startsWith("dw-9/2024\t"))
+        << lines("plac_osie.txt").value(0).toStdString();
+
+    site = only_record("plac.txt");
+    on_scale = AxleSet{8000, {3000}};
+    ASSERT_EQ(store(mode_final, next(site, "2024-03-05, 08:00:00", 3000, "")).outcome,
+              WeighingStore::Outcome::stored);
+    // (the final weighing's dialog shows the number of doc(): edited again)
+    const w_record done = only_record("202403.txt");
+    ASSERT_EQ(done.weight_doc, "dw-1/2024");
+    ASSERT_EQ(read_axles(ws.ctx.data.file("202403.txt"), done).first.size(), 2);
+    wctx.sel_w_record = {done.weight_doc, "2024-03-05, 07:00:00", "2024-03-05, 08:00:00", "3000", "KR12345"};
+    DocumentFields edit = doc("2024-03-05, 07:00:00", "16000", "3000", "13000");
+    edit.weight_doc = "dw-10/2024";
+    edit.time_out = "2024-03-05, 08:00:00";
+    edit.direction = unloading;
+    ASSERT_EQ(store(mode_edit_finished, edit, done).outcome, WeighingStore::Outcome::stored);
+    const AxleData kept = read_axles(ws.ctx.data.file("202403.txt"), only_record("202403.txt"));
+    EXPECT_EQ(kept.first, (QList<double>{7000, 9000}));
+    EXPECT_EQ(kept.final_masses, QList<double>{3000});
 }
