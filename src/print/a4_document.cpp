@@ -27,6 +27,16 @@ bool is_single(int kind) {
     return kind == kind_single || kind == kind_single_issue || kind == kind_single_receipt;
 }
 
+bool with_parts(const A4Document& doc) {
+    return !doc.parts.isEmpty() && !is_single(doc.rec.kind);
+}
+
+// A receipt was weighed axle by axle when it arrived loaded; any other
+// weighing when it was weighed last.
+const QList<double>& printed_loads(const A4Document& doc) {
+    return doc.rec.kind == kind_receipt ? doc.axles.first : doc.axles.final_masses;
+}
+
 // One rendering of the document: the whole page, or one of the two reduced
 // copies. Positions are written as on the full page; in a copy every x moves
 // 40 units right and every vertical distance shrinks to 11/15 (truncated).
@@ -101,9 +111,8 @@ private:
 bool Page::draw(int top, const QString& label, int footer_rule) {
     header(top, label);
     const int mass_top = top + (copy_ ? 824 : 1240);
-    const bool with_parts = !doc_.parts.isEmpty() && !is_single(r_.kind);
-    int c = with_parts ? mass_parts(mass_top) : mass_simple(mass_top);
-    if (!with_parts) {
+    int c = with_parts(doc_) ? mass_parts(mass_top) : mass_simple(mass_top);
+    if (!with_parts(doc_)) {
         if (opt_.axles)
             c = axles(c);
         c = material(c);
@@ -294,10 +303,8 @@ DrawFont Page::table_font(int P) {
 }
 
 int Page::axles(int c) {
-    // A receipt was weighed axle by axle when it arrived loaded.
-    const bool receipt = r_.kind == kind_receipt;
-    const QList<double>& loads = receipt ? doc_.axles.first : doc_.axles.final_masses;
-    const int limit = receipt ? doc_.axles.limit_first : doc_.axles.limit_final;
+    const QList<double>& loads = printed_loads(doc_);
+    const int limit = r_.kind == kind_receipt ? doc_.axles.limit_first : doc_.axles.limit_final;
     const int n = int(loads.size());
     if (n == 0)
         return c;
@@ -449,6 +456,10 @@ void Page::footer(int rule_y) {
 }
 
 } // namespace
+
+bool a4_shows_axles(const A4Document& doc, const A4Options& options) {
+    return options.axles && !with_parts(doc) && !printed_loads(doc).isEmpty();
+}
 
 QString footer_in_unit(const QString& line, const QString& unit) {
     static const QRegularExpression interval(

@@ -45,6 +45,11 @@ struct A4Options {
 bool draw_a4_page(DrawSink& sink, const A4Document& doc, const A4Options& options,
                   const AppSettings& settings, const MessageTable& msg);
 
+// Whether the page carries an axle section: the toggle is down, the weighing
+// has no part rows and axles were kept for the step it prints (the first
+// weighing of a receipt, the final weighing of any other kind).
+bool a4_shows_axles(const A4Document& doc, const A4Options& options);
+
 // The title: `setting` with its first "%typ%" (any case) replaced by "WZ" for
 // an issue, "PZ" for a receipt and removed otherwise, then a blank and the
 // document number.

@@ -236,9 +236,10 @@ bool TFprint_preview::fits_on_page() const {
 bool TFprint_preview::print_jobs(int jobs) {
     if (!fits_on_page()) {
         // Two copies that would overlap their footers are not printed: the
-        // operator prints one copy per page or leaves sections out.
+        // operator prints one copy per page or leaves sections out (the axles
+        // only where the page shows them).
         QString text = ctx_.msg(u"M_FPRINT_DOUBLE_NOT_FIT_ONPAGE1");
-        if (options().axles)
+        if (a4_shows_axles(doc_, options()))
             text += u'\r' + ctx_.msg(u"M_FPRINT_DOUBLE_NOT_FIT_ONPAGE2");
         ctx_.dialogs->warning(text);
         return false;

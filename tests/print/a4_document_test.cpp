@@ -646,6 +646,7 @@ TEST_F(Preview, TwoCopiesThatRunIntoTheirFootersAreNotPrinted) {
     w.ctx.settings.Domyslny_wydruk_2na1kartce = 1;
     w.ctx.settings.Domyslny_wydruk_ceny = 1; // prices, place and remarks: too long for half a page
     w.ctx.settings.Domyslny_wydruk_osi = 1;
+    doc.axles.set_final({8000, {6000, 7000, 9000}});
     form.open_for(doc, true);
     EXPECT_FALSE(form.fits_on_page());
     form.BBprint1->click();
@@ -655,6 +656,12 @@ TEST_F(Preview, TwoCopiesThatRunIntoTheirFootersAreNotPrinted) {
         QStringList{QStringLiteral("Wydruk podwójny nie zmieści się na jednej kartce.\rAby wykonać wydruk "
                                    "podwójny na jednej kartce wyłącz drukowanie osi.")});
     EXPECT_TRUE(pdfs().isEmpty());
+    // without axles on the page, turning them off is no advice
+    w.dialogs.shown.clear();
+    form.open_for(document(issue()), true);
+    form.BBprint1->click();
+    EXPECT_EQ(w.dialogs.texts(test::BoxKind::Warning),
+              QStringList{QStringLiteral("Wydruk podwójny nie zmieści się na jednej kartce.")});
     form.SBprint_2in1->click(); // one document per page fits
     EXPECT_TRUE(form.fits_on_page());
 }
