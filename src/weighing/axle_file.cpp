@@ -84,6 +84,10 @@ bool rename_axles(const QString& path, const QString& weight_doc, const QString&
     });
 }
 
+void forget_axles(const QString& path, const QString& weight_doc, const QString& time_in_text) {
+    (void)delete_lines_by_two_fields(path, weight_doc, field_doc, field_time, time_in_text);
+}
+
 AxleData read_axles(const QString& month_file, const w_record& rec) {
     AxleData data;
     const QString path = month_axle_file(month_file);

@@ -61,6 +61,11 @@ std::optional<AxleSet> find_axles(const QString& path, const QString& weight_doc
 [[nodiscard]] bool rename_axles(const QString& path, const QString& weight_doc, const QString& time_in_text,
                                 const QString& new_doc);
 
+// Drops the axle lines of the weighing `weight_doc` first weighed at
+// `time_in_text` (the weighing was deleted). A line that cannot be dropped
+// stays: it names no weighing any more and is never read.
+void forget_axles(const QString& path, const QString& weight_doc, const QString& time_in_text);
+
 // What the printed document of the finished weighing `rec` (a line of
 // `month_file`) shows of its axles; empty when it was not weighed by axles.
 AxleData read_axles(const QString& month_file, const w_record& rec);

@@ -1,11 +1,12 @@
 #include "weighing/weighing_files.h"
 
+#include "catalog/material_store.h"
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/data_folder.h"
 #include "core/data_lock.h"
 #include "core/text_util.h"
-#include "catalog/material_store.h"
+#include "weighing/axle_file.h"
 #include "weighing/weighing_math.h"
 
 namespace tx {
@@ -108,6 +109,7 @@ SiteRemoval remove_site_weighing(const DataFolder& data, const QString& weight_d
         return SiteRemoval::plac_failed;
     if (!delete_lines_by_two_fields(data.plac_p, weight_doc, 1, 0, registry))
         return SiteRemoval::parts_failed;
+    forget_axles(site_axle_file(data), weight_doc, time_in_text);
     return SiteRemoval::ok;
 }
 
@@ -131,6 +133,7 @@ FinishedRemoval remove_finished_weighing(AppContext& ctx, const SelWRecord& sel,
     }
     if (!delete_lines_by_two_fields(part_file_name(month), sel.weight_doc, 1, 0, sel.registry))
         errors << write_error_text();
+    forget_axles(month_axle_file(month), sel.weight_doc, sel.time_in);
     for (const w_record& r : booked) {
         const double delta = booked_stock_delta(r);
         if (remove_spaces(r.material_name).isEmpty() || delta == 0)

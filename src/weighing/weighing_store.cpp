@@ -1,12 +1,12 @@
 #include "weighing/weighing_store.h"
 #include "core/server_warning.h"
 
+#include "catalog/material_store.h"
+#include "catalog/vehicle_store.h"
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/data_lock.h"
 #include "core/text_util.h"
-#include "catalog/material_store.h"
-#include "catalog/vehicle_store.h"
 #include "weighing/doc_number.h"
 #include "weighing/weighing_files.h"
 
@@ -169,7 +169,8 @@ QList<w_record> material_split_parts(const w_record& rec, const MaterialTable& t
 StoreHooks default_store_hooks(AppContext& ctx) {
     StoreHooks h;
     h.change_stock = [&ctx](const QString& name, double mass) {
-        const int step = change_stock_in_file(ctx.data.material, name, mass, ctx.settings.Ilosc_miejsc_dziesietnych);
+        const int step =
+            change_stock_in_file(ctx.data.material, name, mass, ctx.settings.Ilosc_miejsc_dziesietnych);
         return step == 0 ? QString() : write_error_text(step);
     };
     h.find_material = [&ctx](const QString& code, const QString& name) {
@@ -479,11 +480,9 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
                 return write_error_text();
             }
         }
-        // The on-site copy is no longer read; one left behind does no harm.
-        if (first_axles)
-            (void)delete_lines_by_two_fields(site_axles, wctx_.site_row.weight_doc, 0, 1, time_in_text);
         // The finished line is in its month file; if the on-site line cannot
-        // go, the vehicle stays listed on site and nothing is lost.
+        // go, the vehicle stays listed on site and nothing is lost. Its axle
+        // line on site goes with it.
         const SiteRow& row = wctx_.site_row;
         if (remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok)
             late_errors_ << write_error_text();

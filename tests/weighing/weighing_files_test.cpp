@@ -1,5 +1,6 @@
 #include "core/data_file.h"
 #include "support/workspace.h"
+#include "weighing/axle_file.h"
 #include "weighing/weighing_files.h"
 
 #include <gtest/gtest.h>
@@ -122,9 +123,13 @@ TEST(WeighingFiles, RemovingAnOnSiteWeighingTakesItsPartLinesWithIt) {
                                          record_line("WA2", "dw-2/2024", "2024-03-05, 05:10:00", 1, -1),
                                          record_line("WA1", "dw-1/2024", "2024-03-05, 05:30:00", 1, -1)}));
     EXPECT_EQ(count_parts("dw-1/2024", "WA1", w.ctx.data.plac), 2);
+    const QString kept_axles = "dw-2/2024\t" + t2 + "\t1\t8000\t2\t7000\t9000";
+    ASSERT_TRUE(append_lines(site_axle_file(w.ctx.data),
+                             {"dw-1/2024\t" + t1 + "\t1\t8000\t2\t6000\t9000", kept_axles}));
 
     EXPECT_EQ(remove_site_weighing(w.ctx.data, "dw-1/2024", t1, "WA1"), SiteRemoval::ok);
     EXPECT_EQ(read_lines_or_empty(w.ctx.data.plac), QStringList{record_line("WA2", "dw-2/2024", t2, 1, -1)});
+    EXPECT_EQ(read_lines_or_empty(site_axle_file(w.ctx.data)), QStringList{kept_axles});
     EXPECT_EQ(count_parts("dw-1/2024", "WA1", w.ctx.data.plac), 0);
     EXPECT_EQ(count_parts("dw-2/2024", "WA2", w.ctx.data.plac), 1);
 
@@ -137,4 +142,22 @@ TEST(WeighingFiles, RemovingAnOnSiteWeighingTakesItsPartLinesWithIt) {
     ASSERT_TRUE(append_line(fresh.ctx.data.plac, record_line("WA1", "dw-1/2024", t1, 1, -1)));
     EXPECT_EQ(remove_site_weighing(fresh.ctx.data, "dw-1/2024", t1, "WA1"), SiteRemoval::ok);
     EXPECT_TRUE(read_lines_or_empty(fresh.ctx.data.plac).isEmpty());
+}
+
+TEST(WeighingFiles, RemovingAFinishedWeighingTakesItsAxleLinesWithIt) {
+    test::Workspace w;
+    const QString t1 = "2024-03-05, 06:00:00", t2 = "2024-03-05, 06:30:00";
+    const QString month = w.ctx.data.file("202403.txt");
+    ASSERT_TRUE(append_lines(month, {record_line("WA1", "dw-1/2024", t1, -1, -1, ""),
+                                     record_line("WA2", "dw-2/2024", t2, -1, -1, "")}));
+    const QString kept_axles = "dw-2/2024\t" + t2 + "\t2\t8000\t2\t3000\t3000";
+    ASSERT_TRUE(
+        append_lines(month_axle_file(month), {"dw-1/2024\t" + t1 + "\t1\t8000\t2\t6000\t9000",
+                                              "dw-1/2024\t" + t1 + "\t2\t8000\t2\t2000\t2000", kept_axles}));
+
+    QStringList errors;
+    const SelWRecord sel{"dw-1/2024", t1, "2024-03-05, 06:10:00", "4000", "WA1"};
+    EXPECT_EQ(remove_finished_weighing(w.ctx, sel, std::nullopt, errors), FinishedRemoval::ok);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(read_lines_or_empty(month_axle_file(month)), QStringList{kept_axles});
 }
