@@ -127,6 +127,7 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     // none of them is built from defaults that the settings file replaces.
     create_dialogs();
     connect_buttons();
+    register_texts();
     archive_ = std::make_unique<ArchiveRunner>(ctx_);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -545,7 +546,7 @@ QString TForm1::panel_text(int index) const {
 }
 
 bool TForm1::start_working() {
-    ctx_.messages.load(ctx_.data.tr_m);
+    refresh_translations();
     SBmin->setVisible(false);
     apply_startup_printer_rule(ctx_);
     ports_->open_all_ports();
@@ -648,6 +649,58 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // A half-made archive is dropped rather than keeping the program open.
     archive_->abandon();
     QMainWindow::closeEvent(event);
+}
+
+// The main window's translatable texts; each dialog registers its own.
+void TForm1::register_texts() {
+    ui::WindowTexts t(this, "Fmain");
+    t.keys({"Caption", "BBweight1", "BBweight2", "BBweight_middle", "BBweight_single", "BBweight_memo",
+            "BBedit_site", "BBreport", "BBclient", "BBmaterial", "BBcars", "BBparams", "BBwheels_stop",
+            "Lsite", "Llast", "Lmaterial_obs", "Lsimul"});
+    // The mass display has no caption of its own.
+    t.without_control("Lweight");
+    t.bind("Lmax_wheel_weight0", findChild<QLabel*>(QStringLiteral("Lmax_wheel_weight")));
+    t.bind("Ldisplay_wheels_curr_weight0", findChild<QLabel*>(QStringLiteral("Lwheels_curr_weight")));
+    t.keys({"LVlast.Columns[0]",         "LVlast.Columns[1]",         "LVlast.Columns[2]",
+            "LVlast.Columns[3]",         "LVlast.Columns[4]",         "LVlast.Columns[5]",
+            "LVlast.Columns[6]",         "LVlast.Columns[7]",         "LVlast.Columns[8]",
+            "LVlast.Columns[9]",         "LVlast.Columns[10]",        "LVlast.Columns[11]",
+            "LVlast.Columns[12]",        "LVlast.Columns[13]",        "LVsite.Columns[0]",
+            "LVsite.Columns[1]",         "LVsite.Columns[2]",         "LVsite.Columns[3]",
+            "LVsite.Columns[4]",         "LVsite.Columns[5]",         "LVsite.Columns[6]",
+            "LVsite.Columns[7]",         "LVsite.Columns[8]",         "LVsite.Columns[9]",
+            "LVsite.Columns[10]",        "LVmaterial_obs.Columns[0]", "LVmaterial_obs.Columns[1]",
+            "LVmaterial_obs.Columns[2]", "LVmaterial_obs.Columns[3]", "LVmaterial_obs.Columns[4]",
+            "LVmaterial_obs.Columns[5]", "LVmaterial_obs.Columns[6]", "LVwheels.Columns[1]"});
+    // The axle list has two columns (axle, mass).
+    t.without_control("LVwheels.Columns[2]");
+    // The captions of the status bar; the panels between them show values.
+    const std::pair<const char*, int> panels[] = {{"StatusBar.Panels[0]", 0},
+                                                  {"StatusBar.Panels[2]", 2},
+                                                  {"StatusBar.Panels[4]", 4},
+                                                  {"StatusBar.Panels[6]", 6},
+                                                  {"StatusBar.Panels[8]", 8}};
+    for (const auto& [key, panel] : panels)
+        t.add(
+            key, [this, i = panel] { return status_bar_->text(i); },
+            [this, i = panel](const QString& text) { status_bar_->set_text(i, text); });
+    t.keys({"BBweight_memo_hint", "BBweight_car_tare_hint", "SBautoadd_enabled_hint",
+            "SBautoadd_weights_hint", "LVsite_hint", "SBautoadd_delete_hint", "SBdel_site_hint",
+            "SBcopy_lvsite_hint", "SBprint_lvbaza_hint", "SBedit_last_hint", "SBdel_last_hint"});
+}
+
+void TForm1::refresh_translations() {
+    ui::InterfaceTexts::instance().apply_file(ctx_.data.tr_i);
+    if (tr_m_stamp_.changed(ctx_.data.tr_m))
+        ctx_.messages.load(ctx_.data.tr_m);
+}
+
+// Each time the window becomes active again (after every dialog), a changed
+// translation takes effect.
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refresh_translations();
 }
 
 } // namespace tx

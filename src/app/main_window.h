@@ -4,6 +4,7 @@
 
 #include "core/app_context.h"
 #include "scale/scale_reading.h"
+#include "ui/translation.h"
 #include "weighing/weighing_context.h"
 
 #include <QMainWindow>
@@ -50,10 +51,14 @@ public:
     // Text of a status panel: below 10 the first bar, from 10 the second.
     void set_panel_text(int index, const QString& text);
     QString panel_text(int index) const;
+    // Applies tr_i_en.ini to every window, then builds the message table from
+    // tr_m_en.ini; each file is read only when it changed.
+    void refresh_translations();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void load_state();
@@ -72,6 +77,7 @@ private:
     QWidget* build_observed_panel();
     void lay_out_columns();
     void apply_operator_rights();
+    void register_texts();
 
     AppContext& ctx_;
     QStringList arguments_;
@@ -82,6 +88,7 @@ private:
     // The 500 ms timer of the time-of-day work: the daily archive and the capture switches.
     QTimer* Timer1 = nullptr;
     std::unique_ptr<ArchiveRunner> archive_;
+    ui::FileStamp tr_m_stamp_;
 
     StatusPanels* status_bar_ = nullptr;
     StatusPanels* status_bar2_ = nullptr;
