@@ -1,12 +1,13 @@
 #include "catalog/catalog_window.h"
 #include "core/server_warning.h"
 
+#include "catalog/catalog_widgets.h"
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/text_util.h"
-#include "catalog/catalog_widgets.h"
 #include "ui/line_edits.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -158,7 +159,12 @@ void CatalogWindow::activate() {
     BBok->setVisible(!management_);
     BBcancel->setVisible(!management_);
     BBclose->setVisible(management_);
-    list_->setToolTip(management_ ? QString() : setup_.pick_tip);
+    // The picking hint in the translation's words (key "<list>_hint").
+    list_->setToolTip(management_ ? QString()
+                                  : ui::InterfaceTexts::instance().text(
+                                        QString::fromLatin1(setup_.object_name),
+                                        QString::fromLatin1(setup_.list_name) + QStringLiteral("_hint"),
+                                        setup_.pick_tip));
     apply_operator_rights();
     Esearch->setFocus();
 }

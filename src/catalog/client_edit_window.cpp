@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -57,6 +58,9 @@ TFclient_edit::TFclient_edit(AppContext& ctx, QWidget* parent) : CatalogEditDial
     auto* col = new QVBoxLayout(this);
     col->addLayout(form);
     col->addLayout(buttons);
+    ui::WindowTexts(this, "Fnew_client")
+        .keys({"Caption", "Lclient_code", "Lclient_shortname", "Lclient_name", "Lclient_address",
+               "Lclient_tin", "Lclient_cro", "BBok", "BBcancel"});
 }
 
 void TFclient_edit::prepare(const client_record& r) {

@@ -1,8 +1,9 @@
 #include "catalog/client_window.h"
 
-#include "core/app_context.h"
-#include "catalog/client_edit_window.h"
 #include "catalog/catalog_listings.h"
+#include "catalog/client_edit_window.h"
+#include "core/app_context.h"
+#include "ui/translation.h"
 
 #include <QTreeWidget>
 
@@ -47,6 +48,12 @@ TFclient::TFclient(AppContext& ctx, QWidget* parent) : CatalogWindowOf(ctx, clie
     Lsearch_client = search_label_;
     Fclient_edit = new TFclient_edit(ctx_, this);
     set_editor(Fclient_edit);
+    ui::WindowTexts(this, "Fclient")
+        .keys({"Caption", "BBadd", "BBdelete", "BBedit", "BBok", "BBcancel", "BBclose", "Lsearch_client",
+               "Lsearch_enable", "LVclient.Columns[0]", "LVclient.Columns[1]", "LVclient.Columns[2]",
+               "LVclient.Columns[3]", "LVclient.Columns[4]", "LVclient.Columns[5]", "SBcopy_hint",
+               "SBprint_hint"})
+        .composed("LVclient_hint", client_window_setup().pick_tip);
 }
 
 TFclient::~TFclient() = default;

@@ -1,8 +1,9 @@
 #include "catalog/login_window.h"
 
-#include "core/app_context.h"
 #include "catalog/operator_rights.h"
+#include "core/app_context.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -78,6 +79,7 @@ TFlogin::TFlogin(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx),
     store_.load();
     fill_list();
     set_management(false);
+    ui::WindowTexts(this, "Flogin").keys({"Caption", "LVuser.Columns[0]", "BBok", "BBcancel"});
 }
 
 void TFlogin::set_management(bool management) {

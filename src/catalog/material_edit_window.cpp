@@ -4,6 +4,7 @@
 #include "core/mass_unit.h"
 #include "core/text_util.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,6 +111,19 @@ TFmaterial_edit::TFmaterial_edit(AppContext& ctx, QWidget* parent) : CatalogEdit
     connect(Eprice_net, &QLineEdit::editingFinished, this, &TFmaterial_edit::on_price_net_left);
     connect(CBvat, &QComboBox::currentIndexChanged, this, &TFmaterial_edit::recompute_gross);
     connect(SBhelp_archive, &QToolButton::clicked, this, &TFmaterial_edit::on_help);
+    // The two currency labels share one key.
+    auto* currency1 = findChild<QLabel*>(QStringLiteral("Lcurrency1"));
+    auto* currency2 = findChild<QLabel*>(QStringLiteral("Lcurrency2"));
+    ui::WindowTexts(this, "Fnew_material")
+        .keys({"Caption", "Lmaterial_code", "Lmaterial_name", "Lprice_net", "Lvat", "Lprice_gross", "Lmin",
+               "Lstock"})
+        .add(
+            "Lcurrency", [currency1] { return currency1->text(); },
+            [currency1, currency2](const QString& text) {
+                currency1->setText(text);
+                currency2->setText(text);
+            })
+        .keys({"CBmaterial_obs", "BBok", "BBcancel"});
 }
 
 void TFmaterial_edit::set_card_reader_visible(bool visible) {

@@ -1,10 +1,11 @@
 #include "catalog/material_window.h"
 
-#include "core/app_context.h"
-#include "core/text_util.h"
+#include "catalog/catalog_listings.h"
 #include "catalog/material_edit_window.h"
 #include "catalog/observed_materials.h"
-#include "catalog/catalog_listings.h"
+#include "core/app_context.h"
+#include "core/text_util.h"
+#include "ui/translation.h"
 
 #include <QTreeWidget>
 
@@ -51,6 +52,28 @@ TFmaterial::TFmaterial(AppContext& ctx, QWidget* parent)
     Lsearch = search_label_;
     Fmaterial_edit = new TFmaterial_edit(ctx_, this);
     set_editor(Fmaterial_edit);
+    ui::WindowTexts(this, "Fmaterial")
+        .keys({"Caption",
+               "BBadd",
+               "BBdelete",
+               "BBedit",
+               "BBok",
+               "BBcancel",
+               "BBclose",
+               "Lsearch",
+               "Lsearch_enable",
+               "LVmaterial.Columns[0]",
+               "LVmaterial.Columns[1]",
+               "LVmaterial.Columns[2]",
+               "LVmaterial.Columns[3]",
+               "LVmaterial.Columns[4]",
+               "LVmaterial.Columns[5]",
+               "LVmaterial.Columns[6]",
+               "LVmaterial.Columns[7]",
+               "LVmaterial.Columns[8]",
+               "SBcopy_hint",
+               "SBprint_hint"})
+        .composed("LVmaterial_hint", material_window_setup().pick_tip);
 }
 
 TFmaterial::~TFmaterial() = default;

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/text_util.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -93,6 +94,9 @@ TFcars_edit::TFcars_edit(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     connect(BBcancel, &QPushButton::clicked, this, &TFcars_edit::cancel_clicked);
     connect(BBclient, &QPushButton::clicked, this, &TFcars_edit::client_clicked);
     connect(SBread_card, &QToolButton::clicked, this, &TFcars_edit::read_card_clicked);
+    ui::WindowTexts(this, "Fnew_car")
+        .keys({"Caption", "GBclient", "BBclient", "Lregistry", "Ldriver", "Lclient_code", "Lclient_shortname",
+               "Lclient_name", "Lclient_address", "Lclient_tin", "Lclient_cro", "BBok", "BBcancel"});
 }
 
 void TFcars_edit::set_card_reader_visible(bool visible) {

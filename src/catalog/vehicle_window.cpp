@@ -1,12 +1,13 @@
 #include "catalog/vehicle_window.h"
 
-#include "core/app_context.h"
-#include "core/text_util.h"
+#include "catalog/catalog_listings.h"
 #include "catalog/catalog_widgets.h"
 #include "catalog/vehicle_edit_window.h"
+#include "core/app_context.h"
+#include "core/text_util.h"
 #include "ui/line_edits.h"
-#include "catalog/catalog_listings.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 #include "ui/window_size.h"
 
 #include <QAbstractTableModel>
@@ -158,6 +159,11 @@ TFcars::TFcars(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     connect(SBcopy, &QToolButton::clicked, this, &TFcars::copy_clicked);
     connect(SBprint, &QToolButton::clicked, this, &TFcars::print_clicked);
     connect(SBread_card, &QToolButton::clicked, this, &TFcars::read_card_clicked);
+    ui::WindowTexts(this, "Fcar")
+        .keys({"Caption", "BBadd", "BBdelete", "BBedit", "BBclose", "Lsearch", "Lsearch_enable",
+               "LVcar.Columns[0]", "LVcar.Columns[1]", "LVcar.Columns[2]", "LVcar.Columns[3]",
+               "LVcar.Columns[4]", "LVcar.Columns[5]", "LVcar.Columns[6]", "LVcar.Columns[7]",
+               "LVcar.Columns[8]", "LVcar.Columns[9]", "SBcopy_hint", "SBprint_hint"});
 }
 
 void TFcars::show_catalogue() {

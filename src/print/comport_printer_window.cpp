@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "print/ticket.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,7 @@ TFprint_comportprinter::TFprint_comportprinter(AppContext& ctx, QStringList head
     connect(BBprint2, &QPushButton::clicked, this, &TFprint_comportprinter::on_print2);
     connect(BBok, &QPushButton::clicked, this, &TFprint_comportprinter::on_ok);
     connect(BBback, &QPushButton::clicked, this, &QDialog::reject);
+    ui::WindowTexts(this, "Fprint_comportprinter").keys({"Caption", "BBok", "BBback"});
 }
 
 void TFprint_comportprinter::open_for(const w_record& rec, bool from_storing) {

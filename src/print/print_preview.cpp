@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "print/draw_sink.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 #include "ui/window_size.h"
 
 #include <QHBoxLayout>
@@ -109,6 +110,8 @@ TFprint_preview::TFprint_preview(AppContext& ctx, QWidget* parent) : QDialog(par
     connect(BBprint2, &QPushButton::clicked, this, &TFprint_preview::on_print2);
     connect(BBok, &QPushButton::clicked, this, &TFprint_preview::on_ok);
     connect(BBback, &QPushButton::clicked, this, &QDialog::reject);
+    ui::WindowTexts(this, "Fprint_preview")
+        .keys({"Caption", "BBzoom_in", "BBzoom_out", "SBprint_prices", "SBprint_wheels", "BBok", "BBback"});
 }
 
 void TFprint_preview::open_for(const A4Document& doc, bool from_storing) {

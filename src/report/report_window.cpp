@@ -6,13 +6,14 @@
 #include "core/text_util.h"
 #include "print/weighing_printing.h"
 #include "report/calendar_window.h"
+#include "report/spreadsheet_engine.h"
 #include "report/template_page.h"
 #include "report/waste_record_page.h"
 #include "report/waste_transfer_page.h"
-#include "report/spreadsheet_engine.h"
+#include "ui/line_edits.h"
 #include "ui/named_widgets.h"
 #include "ui/spreadsheet.h"
-#include "ui/line_edits.h"
+#include "ui/translation.h"
 #include "weighing/axle_file.h"
 #include "weighing/weighing_context.h"
 #include "weighing/weighing_dialog.h"
@@ -162,6 +163,45 @@ TFreport::TFreport(AppContext& ctx, WeighingContext& wctx, TFwazenie& weighing_d
     layout->addLayout(bottom);
     connect_controls();
     resize(1000, 700);
+    register_texts();
+}
+
+void TFreport::register_texts() {
+    ui::WindowTexts t(this, "Freport");
+    t.keys({"Caption",
+            "BBreport_print",
+            "BBreport_copy",
+            "BBreport_generate_txt",
+            "BBreport_generate_xls",
+            "BBprint_weight_doc",
+            "BBreport_refresh",
+            "BBclient",
+            "BBmaterial",
+            "BBdate_today",
+            "BBdate_current_month",
+            "BBok",
+            "GBdate_filter",
+            "GBother_filters",
+            "Ldate_from",
+            "Ldate_to",
+            "Lclient",
+            "Lmaterial",
+            "Lregistry",
+            "Ldriver"});
+    t.bind("Lcount_lvreport0", findChild<QLabel*>(QStringLiteral("Lcount")));
+    // The weighing type list needs no caption of its own here.
+    t.without_control("Lweight_type");
+    t.keys({"CBshow_weight_middle", "TSreport_basic", "TSreport_adv"});
+    t.keys({"LVreport.Columns[0]", "LVreport.Columns[1]", "LVreport.Columns[2]", "LVreport.Columns[3]",
+            "LVreport.Columns[4]", "LVreport.Columns[5]", "LVreport.Columns[6]", "LVreport.Columns[7]",
+            "LVreport.Columns[8]", "LVreport.Columns[9]", "LVreport.Columns[10]", "LVreport.Columns[11]",
+            "LVreport.Columns[12]", "LVreport.Columns[13]", "LVreport.Columns[14]", "LVreport.Columns[15]",
+            "LVreport.Columns[16]"});
+    t.keys({"BBreport_print_hint", "BBreport_copy_hint", "BBreport_generate_txt_hint",
+            "BBreport_generate_xls_hint", "BBdate_today_hint", "BBdate_current_month_hint",
+            "SBcalendar_from_hint", "SBcalendar_to_hint", "SBdel_client_hint", "SBdel_material_hint",
+            "SBdel_driver_hint", "SBedit_last_hint", "CBweight_type.Items[0]", "CBweight_type.Items[1]",
+            "CBweight_type.Items[2]"});
 }
 
 TFreport::~TFreport() = default;
@@ -207,12 +247,12 @@ QWidget* TFreport::build_basic_page() {
 }
 
 QWidget* TFreport::build_dates() {
-    auto* box = new QGroupBox(QStringLiteral("Okres"), TSreport_basic);
+    auto* box = named(new QGroupBox(QStringLiteral("Okres"), TSreport_basic), "GBdate_filter");
     auto* grid = new QGridLayout(box);
     auto date_row = [&](int row, const QString& caption, QLabel*& label, QPushButton*& prev,
-                        QPushButton*& next, QToolButton*& calendar, const char* names[4],
+                        QPushButton*& next, QToolButton*& calendar, const char* names[5],
                         const QString& hint) {
-        grid->addWidget(new QLabel(caption, box), row, 0);
+        grid->addWidget(named_label(box, names[4], caption), row, 0);
         prev = named_button_no_autodefault(box, names[0], QStringLiteral("<<"));
         label = named_label(box, names[1]);
         label->setFrameShape(QFrame::StyledPanel);
@@ -228,8 +268,9 @@ QWidget* TFreport::build_dates() {
         grid->addWidget(next, row, 3);
         grid->addWidget(calendar, row, 4);
     };
-    const char* from_names[4] = {"BBprev_day_from", "Lday_from", "BBnext_day_from", "SBcalendar_from"};
-    const char* to_names[4] = {"BBprev_day_to", "Lday_to", "BBnext_day_to", "SBcalendar_to"};
+    const char* from_names[5] = {"BBprev_day_from", "Lday_from", "BBnext_day_from", "SBcalendar_from",
+                                 "Ldate_from"};
+    const char* to_names[5] = {"BBprev_day_to", "Lday_to", "BBnext_day_to", "SBcalendar_to", "Ldate_to"};
     date_row(0, QStringLiteral("Od:"), Lday_from, BBprev_day_from, BBnext_day_from, SBcalendar_from,
              from_names, QStringLiteral("Ustaw datę początkową"));
     date_row(1, QStringLiteral("Do:"), Lday_to, BBprev_day_to, BBnext_day_to, SBcalendar_to, to_names,

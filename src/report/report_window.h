@@ -106,6 +106,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void register_texts();
     class Model;
 
     QWidget* build_basic_page();

@@ -7,8 +7,10 @@
 #include "scale/port_rules.h"
 #include "settings/radio_group.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 #include "weighing/doc_number.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -133,6 +135,146 @@ TFparams::TFparams(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx
     enter_moves_on_ << findChild<QLineEdit*>(QStringLiteral("Eweightdoc_format"));
     for (QObject* e : enter_moves_on_)
         e->installEventFilter(this);
+    register_texts();
+}
+
+void TFparams::register_texts() {
+    ui::WindowTexts t(this, "Fparams");
+    t.keys({"Caption",
+            "BBok",
+            "BBcancel",
+            "TScomport",
+            "Lweight1",
+            "Lweight2",
+            "RGcomport_port",
+            "RGcomport_baudrate",
+            "RGcomport2_port",
+            "RGcomport2_baudrate",
+            "GBrs_times",
+            "Lrs_delay",
+            "GBrs_other",
+            "CBno_transmit0",
+            "CBshow_rs_log",
+            "TSconf_security",
+            "CBadmin_delete_weight",
+            "CBadmin_delete_weight_last",
+            "CBadmin_edit_weight_last",
+            "CBadmin_change_client",
+            "CBadmin_change_material",
+            "CBadmin_change_weight",
+            "BBlogin",
+            "TSprinter",
+            "Lprinter_name",
+            "Lprint_condition",
+            "Ldefault_print_2in1",
+            "Ldefault_print_prices",
+            "Ldefault_print_wheels",
+            "CBprint_material_code",
+            "CBprint_client_code",
+            "Lprint_header",
+            "Lprint_footer1",
+            "Lprint_footer2",
+            "CBprint_condition.Items[0]",
+            "CBprint_condition.Items[1]",
+            "CBprint_condition.Items[2]",
+            "CBprint_condition.Items[3]",
+            "CBdefault_print_2in1.Items[0]",
+            "CBdefault_print_2in1.Items[1]",
+            "CBdefault_print_2in1.Items[2]",
+            "CBdefault_print_prices.Items[0]",
+            "CBdefault_print_prices.Items[1]",
+            "CBdefault_print_prices.Items[2]",
+            "CBdefault_print_wheels.Items[0]",
+            "CBdefault_print_wheels.Items[1]",
+            "TSconf_interface",
+            "CBrunmaximized",
+            "Lnum_of_frac",
+            "Lweightpic_first_empty",
+            "Lfontsize_lvsite",
+            "Lsorttype_lvsite",
+            "Lfontsize_lvlast",
+            "Lsorttype_lvlast",
+            "CBlast_weight_today",
+            "CBobserve_material",
+            "Lfontsize_lvobsmat",
+            "Lnumoflast_rows",
+            "CBweightpic_first_empty.Items[0]",
+            "CBweightpic_first_empty.Items[1]",
+            "CBsorttype_lvsite.Items[0]",
+            "CBsorttype_lvsite.Items[1]",
+            "CBsorttype_lvlast.Items[0]",
+            "CBsorttype_lvlast.Items[1]",
+            "CBsorttype_lvlast.Items[2]",
+            "TScomportprinter",
+            "RGcomportprinter_port",
+            "RGcomportprinter_baudrate",
+            "Lcomportprinter_name",
+            "Lprint_condition_comport",
+            "CBprint_condition_comport.Items[0]",
+            "CBprint_condition_comport.Items[1]",
+            "CBprint_condition_comport.Items[2]",
+            "TSconf_other",
+            "GBweightdoc",
+            "Lweightdoc_next",
+            "Lweightdoc_reset",
+            "CBweightdoc_reset.Items[0]",
+            "CBweightdoc_reset.Items[1]",
+            "CBweightdoc_reset.Items[2]",
+            "CBweightdoc_reset.Items[3]",
+            "Lweightdoc_format",
+            "CBenable_change_weightdoc",
+            "GBautoadd",
+            "Lautoadd_min",
+            "Lautoadd_delta",
+            "CBautoadd_auto_enable",
+            "Lautoadd_auto_enable_time",
+            "CBautoadd_auto_disable",
+            "Lautoadd_auto_disable_time",
+            "GBother",
+            "CBweight_in_mg",
+            "CBauto_car_tare",
+            "Lexcel_version",
+            "Lcorrection_type",
+            "Lsingle_weight_type",
+            "GBerror",
+            "CBerror_empty_registry",
+            "CBerror_empty_material",
+            "CBerror_empty_client",
+            "CBexcel_version.Items[0]",
+            "CBexcel_version.Items[1]",
+            "CBcorrection_type.Items[0]",
+            "CBcorrection_type.Items[1]",
+            "CBsingle_weight_type.Items[0]",
+            "CBsingle_weight_type.Items[1]",
+            "CBsingle_weight_type.Items[2]",
+            "BBcomportprinter_test",
+            "TSconf_wheels",
+            "Lmax_wheel_delay0",
+            "Lmax_wheel_weight0",
+            "Lmin_wheel_weight0",
+            "TSconf_archive",
+            "GBarchive_manual",
+            "BBarchive",
+            "GBarchive_auto",
+            "CBarchive_auto_enable",
+            "Larchive_auto_enable_time",
+            "Larchive_delete_days",
+            "Larchive_folder",
+            "CBarchive_folder_type.Items[0]",
+            "CBdefault_print_wheels.Items[2]",
+            "CBsorttype_lvlast.Items[3]",
+            "CBprint_condition_comport.Items[3]",
+            "CBsingle_weight_type.Items[3]",
+            "CBarchive_folder_type.Items[1]"});
+    // The last item ("wyłącz") of the two port groups that can be switched off.
+    for (const char* group : {"RGcomport2_port", "RGcomportprinter_port"}) {
+        auto* g = findChild<RadioGroup*>(QString::fromLatin1(group));
+        QAbstractButton* off = g->item(g->count() - 1);
+        t.add(
+            group == QByteArrayView("RGcomport2_port") ? "RGcomport2_port_disable"
+                                                       : "RGcomportprinter_port_disable",
+            [off] { return off->text(); }, [off](const QString& text) { off->setText(text); });
+    }
 }
 
 // ---- building blocks -----------------------------------------------------------

@@ -58,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void register_texts();
     using S = AppSettings;
     // One control bound to its setting: how it is filled and how it is read back.
     struct Binding {

@@ -1,5 +1,7 @@
 #include "ui/input_box.h"
 
+#include "ui/translation.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,8 @@ TFinput::TFinput(QWidget* parent) : QDialog(parent) {
     layout->addWidget(edit_);
     layout->addLayout(buttons);
     setMinimumWidth(360);
+    // Built for each question: the texts of the file last read apply at once.
+    WindowTexts(this, "Finput").keys({"BBok", "BBcancel"});
 }
 
 void TFinput::prepare(const QString& caption, const QString& label, const QString& text, bool masked,

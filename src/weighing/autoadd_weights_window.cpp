@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -59,9 +60,21 @@ QVariant CapturedWeightsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CapturedWeightsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
+        section >= captions_.size())
         return {};
-    return section == 0 ? QStringLiteral("Czas") : QStringLiteral("Masa");
+    return captions_[section];
+}
+
+// The translation replaces the column titles through here.
+bool CapturedWeightsModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                         int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
+        section >= captions_.size())
+        return false;
+    captions_[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 TFautoadd_weights::TFautoadd_weights(AppContext& ctx, QWidget* parent)
@@ -105,6 +118,9 @@ TFautoadd_weights::TFautoadd_weights(AppContext& ctx, QWidget* parent)
     connect(BBdelete, &QPushButton::clicked, this, &TFautoadd_weights::on_delete);
     connect(BBdelete_all, &QPushButton::clicked, this, &TFautoadd_weights::on_delete_all);
     resize(420, 420);
+    ui::WindowTexts(this, "Fautoadd_weights")
+        .keys({"Caption", "BBok", "BBcancel", "BBdelete", "BBdelete_all", "LVweights.Columns[0]",
+               "LVweights.Columns[1]", "LVweights_hint"});
 }
 
 void TFautoadd_weights::open_list() {

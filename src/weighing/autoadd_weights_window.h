@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QStringList>
 #include <optional>
 
 class QPushButton;
@@ -35,9 +36,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
 private:
     QString path_;
+    QStringList captions_{QStringLiteral("Czas"), QStringLiteral("Masa")};
     QList<CapturedWeight> rows_;
 };
 

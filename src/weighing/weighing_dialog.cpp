@@ -3,15 +3,16 @@
 
 #include "catalog/operator_rights.h"
 
-#include "core/app_context.h"
-#include "core/data_file.h"
-#include "core/text_util.h"
 #include "catalog/client_store.h"
 #include "catalog/material_store.h"
 #include "catalog/vehicle_store.h"
-#include "ui/named_widgets.h"
-#include "ui/window_size.h"
+#include "core/app_context.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "ui/line_edits.h"
+#include "ui/named_widgets.h"
+#include "ui/translation.h"
+#include "ui/window_size.h"
 #include "weighing/doc_number.h"
 #include "weighing/material_multi_dialog.h"
 #include "weighing/registry_box.h"
@@ -119,6 +120,66 @@ TFwazenie::TFwazenie(AppContext& ctx, WeighingContext& wctx, QWidget* parent)
     multi_ = new TFmaterial_multi(ctx, table_, this);
     multi_->pick_material = [this] { return pick_material ? pick_material() : std::nullopt; };
     multi_->server_warning_shown = [this] { return server_warning_shown && server_warning_shown(); };
+    register_texts();
+}
+
+void TFwazenie::register_texts() {
+    ui::WindowTexts(this, "Fweight")
+        .keys({"Caption",
+               "BBok",
+               "BBcancel",
+               "BBclient",
+               "BBmaterial",
+               "BBtransport",
+               "BBchange_weight",
+               "BBchange_weight_memo",
+               "BBtare",
+               "GBweight",
+               "GBtransport",
+               "GBmaterial",
+               "GBclient",
+               "Lmaterial_code",
+               "Lmaterial_name",
+               "Lprice_net",
+               "Lvat",
+               "Lprice_gross",
+               "Lclient_code",
+               "Lclient_name",
+               "Lclient_shortname",
+               "Lclient_address",
+               "Lclient_nip",
+               "Lclient_regon",
+               "Ltransport_name",
+               "Ltransport_address",
+               "Ltransport_nip",
+               "Ltransport_regon",
+               "Lregistry",
+               "Lregistry2",
+               "Lweight_doc",
+               "Ldriver",
+               "Lbox_name",
+               "Lcity",
+               "Linfo",
+               "Ltime_beg0",
+               "Ltime_end0",
+               "Lweight_beg0",
+               "Lweight_end0",
+               "Lweight_net0",
+               "Lweight_box",
+               "Ltotal_price_net0",
+               "Ltotal_vat0",
+               "Ltotal_price_gross0",
+               "Loperator0",
+               "Lweight_type0",
+               "CBweight_type.Items[0]",
+               "Lweight_dirty_prc",
+               "Lupdate_info0",
+               "BBchange_weight_hint",
+               "BBchange_weight_memo_hint",
+               "BBcar_tare_hint",
+               "BBtare_hint",
+               "CBweight_type.Items[1]"})
+        .composed("Lweight_tare", QStringLiteral("Tara:"));
 }
 
 TFwazenie::~TFwazenie() = default;
@@ -142,15 +203,16 @@ void TFwazenie::build() {
     CBkierowca = combo(this, "CBkierowca");
     Ltimein = named(new QLabel(this), "Ltimein");
     Ltimeout = named(new QLabel(this), "Ltimeout");
-    Ltimeout_caption = new QLabel(QStringLiteral("Waż. końc.:"), this);
+    Ltimeout_caption = named(new QLabel(QStringLiteral("Waż. końc.:"), this), "Ltime_end0");
     Lmasain2 = named(new QLabel(this), "Lmasain2");
     Lmasaout2 = named(new QLabel(this), "Lmasaout2");
-    Lmasaout_caption = new QLabel(QStringLiteral("Masa kon.:"), this);
+    Lmasaout_caption = named(new QLabel(QStringLiteral("Masa kon.:"), this), "Lweight_end0");
     Lmasanetto2 = named(new QLabel(this), "Lmasanetto2");
     Eweight_dirty = edit(this, "Eweight_dirty");
     Eweight_dirty_prc = edit(this, "Eweight_dirty_prc");
-    Lweight_dirty_caption = new QLabel(QStringLiteral("Masa opak:"), this);
-    Lweight_dirty_prc_caption = new QLabel(QStringLiteral("Zanieczyszcz.:"), this);
+    Lweight_dirty_caption = named(new QLabel(QStringLiteral("Masa opak:"), this), "Lweight_box");
+    Lweight_dirty_prc_caption =
+        named(new QLabel(QStringLiteral("Zanieczyszcz.:"), this), "Lweight_dirty_prc");
     Lweight_type = named(new QLabel(this), "Lweight_type");
     Iarrow_up = named(new QLabel(QStringLiteral("▲"), this), "Iarrow_up");
     Iarrow_down = named(new QLabel(QStringLiteral("▼"), this), "Iarrow_down");
@@ -160,24 +222,24 @@ void TFwazenie::build() {
     Lupdate_info0 = named(new QLabel(QStringLiteral("Korekta masy:"), this), "Lupdate_info0");
     Lupdate_info = named(new QLabel(this), "Lupdate_info");
     int row = 0;
-    auto line = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr) {
-        doc->addWidget(new QLabel(caption, this), row, 0);
+    auto line = [&](const char* name, const QString& caption, QWidget* w, QWidget* extra = nullptr) {
+        doc->addWidget(named(new QLabel(caption, this), name), row, 0);
         doc->addWidget(w, row, 1);
         if (extra)
             doc->addWidget(extra, row, 2);
         ++row;
     };
-    line(QStringLiteral("Nr rej. pojazdu:"), CBregistry, Lempty_registry);
-    line(QStringLiteral("Przyczepa:"), CBregistry2);
-    line(QStringLiteral("Nr dokumentu:"), Eweight_doc);
-    line(QStringLiteral("Kierowca:"), CBkierowca);
-    line(QStringLiteral("Waż. pocz.:"), Ltimein);
+    line("Lregistry", QStringLiteral("Nr rej. pojazdu:"), CBregistry, Lempty_registry);
+    line("Lregistry2", QStringLiteral("Przyczepa:"), CBregistry2);
+    line("Lweight_doc", QStringLiteral("Nr dokumentu:"), Eweight_doc);
+    line("Ldriver", QStringLiteral("Kierowca:"), CBkierowca);
+    line("Ltime_beg0", QStringLiteral("Waż. pocz.:"), Ltimein);
     doc->addWidget(Ltimeout_caption, row, 0);
     doc->addWidget(Ltimeout, row++, 1);
-    line(QStringLiteral("Masa pocz.:"), Lmasain2);
+    line("Lweight_beg0", QStringLiteral("Masa pocz.:"), Lmasain2);
     doc->addWidget(Lmasaout_caption, row, 0);
     doc->addWidget(Lmasaout2, row++, 1);
-    line(QStringLiteral("Netto:"), Lmasanetto2);
+    line("Lweight_net0", QStringLiteral("Netto:"), Lmasanetto2);
     doc->addWidget(Lweight_dirty_caption, row, 0);
     auto* dirty = new QHBoxLayout;
     dirty->addWidget(Lweight_dirty_prc_caption);
@@ -192,9 +254,9 @@ void TFwazenie::build() {
     dir->addWidget(Iarrow_up);
     dir->addWidget(Iarrow_down);
     dir->addWidget(CBweight_type);
-    doc->addWidget(new QLabel(QStringLiteral("Rodzaj ważenia:"), this), row, 0);
+    doc->addWidget(named(new QLabel(QStringLiteral("Rodzaj ważenia:"), this), "Lweight_type0"), row, 0);
     doc->addLayout(dir, row++, 1);
-    line(QStringLiteral("Operator:"), Loperator);
+    line("Loperator0", QStringLiteral("Operator:"), Loperator);
     doc->addWidget(Lupdate_info0, row, 0);
     doc->addWidget(Lupdate_info, row++, 1);
 
@@ -210,20 +272,20 @@ void TFwazenie::build() {
     Lempty_client_code = star(this, "Lempty_client_code");
     Lempty_client_name = star(this, "Lempty_client_name");
     auto* BBclient = ui::named_button_no_autodefault(this, "BBclient", QStringLiteral("Wybierz"));
-    cg->addWidget(new QLabel(QStringLiteral("Kod:"), this), 0, 0);
+    cg->addWidget(named(new QLabel(QStringLiteral("Kod:"), this), "Lclient_code"), 0, 0);
     cg->addWidget(Eclient_code, 0, 1);
     cg->addWidget(Lempty_client_code, 0, 2);
-    cg->addWidget(new QLabel(QStringLiteral("Skrót:"), this), 0, 3);
+    cg->addWidget(named(new QLabel(QStringLiteral("Skrót:"), this), "Lclient_shortname"), 0, 3);
     cg->addWidget(Eclient_shortname, 0, 4);
     cg->addWidget(BBclient, 0, 5);
-    cg->addWidget(new QLabel(QStringLiteral("Nazwa:"), this), 1, 0);
+    cg->addWidget(named(new QLabel(QStringLiteral("Nazwa:"), this), "Lclient_name"), 1, 0);
     cg->addWidget(Eclient_name, 1, 1, 1, 4);
     cg->addWidget(Lempty_client_name, 1, 5);
-    cg->addWidget(new QLabel(QStringLiteral("Adres:"), this), 2, 0);
+    cg->addWidget(named(new QLabel(QStringLiteral("Adres:"), this), "Lclient_address"), 2, 0);
     cg->addWidget(Eclient_address, 2, 1, 1, 4);
-    cg->addWidget(new QLabel(QStringLiteral("NIP:"), this), 3, 0);
+    cg->addWidget(named(new QLabel(QStringLiteral("NIP:"), this), "Lclient_nip"), 3, 0);
     cg->addWidget(Eclient_nip, 3, 1);
-    cg->addWidget(new QLabel(QStringLiteral("Regon:"), this), 3, 3);
+    cg->addWidget(named(new QLabel(QStringLiteral("Regon:"), this), "Lclient_regon"), 3, 3);
     cg->addWidget(Eclient_regon, 3, 4);
     connect(BBclient, &QPushButton::clicked, this, &TFwazenie::choose_client);
 
@@ -244,18 +306,18 @@ void TFwazenie::build() {
     CBvat = named(new QComboBox(this), "CBvat");
     Eprice_gross = edit(this, "Eprice_gross");
     Eprice_gross->setReadOnly(true);
-    sg->addWidget(new QLabel(QStringLiteral("Kod:"), this), 0, 0);
+    sg->addWidget(named(new QLabel(QStringLiteral("Kod:"), this), "Lmaterial_code"), 0, 0);
     sg->addWidget(Ematerial_code, 0, 1);
     sg->addWidget(Lempty_material_code, 0, 2);
     sg->addWidget(BBmaterial, 0, 3);
-    sg->addWidget(new QLabel(QStringLiteral("Nazwa:"), this), 1, 0);
+    sg->addWidget(named(new QLabel(QStringLiteral("Nazwa:"), this), "Lmaterial_name"), 1, 0);
     sg->addWidget(Ematerial_name, 1, 1);
     sg->addWidget(Lempty_material_name, 1, 2);
-    sg->addWidget(new QLabel(QStringLiteral("Cena netto:"), this), 2, 0);
+    sg->addWidget(named(new QLabel(QStringLiteral("Cena netto:"), this), "Lprice_net"), 2, 0);
     sg->addWidget(Eprice_net, 2, 1);
-    sg->addWidget(new QLabel(QStringLiteral("VAT%:"), this), 3, 0);
+    sg->addWidget(named(new QLabel(QStringLiteral("VAT%:"), this), "Lvat"), 3, 0);
     sg->addWidget(CBvat, 3, 1);
-    sg->addWidget(new QLabel(QStringLiteral("Cena brutto:"), this), 4, 0);
+    sg->addWidget(named(new QLabel(QStringLiteral("Cena brutto:"), this), "Lprice_gross"), 4, 0);
     sg->addWidget(Eprice_gross, 4, 1);
     BBmaterial_multi = ui::named_button_no_autodefault(this, "BBmaterial_multi", QStringLiteral("(...)"));
     Lmaterial_multi = named(new QLabel(QStringLiteral("Tabela materiałów"), this), "Lmaterial_multi");
@@ -268,11 +330,11 @@ void TFwazenie::build() {
     mg->addWidget(Lmaterial_multi, 1, 0);
     mg->addWidget(BBmaterial_multi_delete, 1, 1);
     mg->addWidget(BBmaterial_multi, 1, 2);
-    mg->addWidget(new QLabel(QStringLiteral("Wartość netto:"), this), 2, 0);
+    mg->addWidget(named(new QLabel(QStringLiteral("Wartość netto:"), this), "Ltotal_price_net0"), 2, 0);
     mg->addWidget(Ltotal_price_net, 2, 1);
-    mg->addWidget(new QLabel(QStringLiteral("VAT:"), this), 3, 0);
+    mg->addWidget(named(new QLabel(QStringLiteral("VAT:"), this), "Ltotal_vat0"), 3, 0);
     mg->addWidget(Ltotal_vat, 3, 1);
-    mg->addWidget(new QLabel(QStringLiteral("Wartość brutto:"), this), 4, 0);
+    mg->addWidget(named(new QLabel(QStringLiteral("Wartość brutto:"), this), "Ltotal_price_gross0"), 4, 0);
     mg->addWidget(Ltotal_price_gross, 4, 1);
     connect(BBmaterial, &QPushButton::clicked, this, &TFwazenie::choose_material);
     connect(BBmaterial_multi, &QPushButton::clicked, this, &TFwazenie::open_material_table);
@@ -286,14 +348,14 @@ void TFwazenie::build() {
     Etransport_nip = edit(this, "Etransport_nip");
     Etransport_regon = edit(this, "Etransport_regon");
     auto* BBtransport = ui::named_button_no_autodefault(this, "BBtransport", QStringLiteral("Wybierz"));
-    tg->addWidget(new QLabel(QStringLiteral("Nazwa:"), this), 0, 0);
+    tg->addWidget(named(new QLabel(QStringLiteral("Nazwa:"), this), "Ltransport_name"), 0, 0);
     tg->addWidget(Etransport_name, 0, 1);
     tg->addWidget(BBtransport, 0, 2);
-    tg->addWidget(new QLabel(QStringLiteral("Adres:"), this), 1, 0);
+    tg->addWidget(named(new QLabel(QStringLiteral("Adres:"), this), "Ltransport_address"), 1, 0);
     tg->addWidget(Etransport_address, 1, 1);
-    tg->addWidget(new QLabel(QStringLiteral("NIP:"), this), 2, 0);
+    tg->addWidget(named(new QLabel(QStringLiteral("NIP:"), this), "Ltransport_nip"), 2, 0);
     tg->addWidget(Etransport_nip, 2, 1);
-    tg->addWidget(new QLabel(QStringLiteral("Regon:"), this), 3, 0);
+    tg->addWidget(named(new QLabel(QStringLiteral("Regon:"), this), "Ltransport_regon"), 3, 0);
     tg->addWidget(Etransport_regon, 3, 1);
     connect(BBtransport, &QPushButton::clicked, this, &TFwazenie::choose_transport);
 
@@ -303,15 +365,18 @@ void TFwazenie::build() {
     CBinfo = combo(this, "CBinfo");
     struct Dict {
         QComboBox* box;
+        const char* label;
         QString caption;
         const char* add;
         const char* del;
         QString DataFolder::*path;
     };
     const Dict dicts[] = {
-        {CBbox, QStringLiteral("Nazwa opak.:"), "SBbox_add", "SBbox_delete", &DataFolder::opakowanie},
-        {CBcity, QStringLiteral("Miejsce rozład.:"), "SBcity_add", "SBcity_delete", &DataFolder::miasto},
-        {CBinfo, QStringLiteral("Uwagi:"), "SBinfo_add", "SBinfo_delete", &DataFolder::info}};
+        {CBbox, "Lbox_name", QStringLiteral("Nazwa opak.:"), "SBbox_add", "SBbox_delete",
+         &DataFolder::opakowanie},
+        {CBcity, "Lcity", QStringLiteral("Miejsce rozład.:"), "SBcity_add", "SBcity_delete",
+         &DataFolder::miasto},
+        {CBinfo, "Linfo", QStringLiteral("Uwagi:"), "SBinfo_add", "SBinfo_delete", &DataFolder::info}};
     int drow = 0;
     for (const Dict& d : dicts) {
         auto* add = ui::named_button_no_autodefault(this, d.add, QStringLiteral("+"),
@@ -324,7 +389,7 @@ void TFwazenie::build() {
                 [this, box, path] { dictionary_add_clicked(box, ctx_.data.*path); });
         connect(del, &QPushButton::clicked, this,
                 [this, box, path] { dictionary_delete_clicked(box, ctx_.data.*path); });
-        extra->addWidget(new QLabel(d.caption, this), drow, 0);
+        extra->addWidget(named(new QLabel(d.caption, this), d.label), drow, 0);
         extra->addWidget(box, drow, 1);
         extra->addWidget(add, drow, 2);
         extra->addWidget(del, drow, 3);
@@ -519,7 +584,14 @@ void TFwazenie::apply_look() {
     GBweight->setVisible(look.weighing_group);
     Ltimeout->setVisible(look.time_out_row);
     Ltimeout_caption->setVisible(look.time_out_row);
-    Lmasaout_caption->setText(look.tare_row ? QStringLiteral("Tara:") : QStringLiteral("Masa kon.:"));
+    // One label shows the end mass or the tare: its caption follows the look,
+    // in the translation's words.
+    const ui::InterfaceTexts& texts = ui::InterfaceTexts::instance();
+    Lmasaout_caption->setText(
+        look.tare_row
+            ? texts.text(QStringLiteral("Fweight"), QStringLiteral("Lweight_tare"), QStringLiteral("Tara:"))
+            : texts.text(QStringLiteral("Fweight"), QStringLiteral("Lweight_end0"),
+                         QStringLiteral("Masa kon.:")));
     BBtare->setVisible(look.tare_row);
     BBcar_tare->setVisible(look.tare_row);
     CBweight_type->setVisible(look.weight_type_box);

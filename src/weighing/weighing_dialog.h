@@ -84,6 +84,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void register_texts();
     void build();
     void apply_look();
     void set_single_layout(bool single);
