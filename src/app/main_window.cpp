@@ -21,6 +21,7 @@
 #include "scale/card_reader.h"
 #include "scale/port_rules.h"
 #include "scale/scale_ports.h"
+#include "scale/steady_mass.h"
 #include "scale/traffic_log_panel.h"
 #include "scale/weight_display_panel.h"
 #include "settings/params_window.h"
@@ -195,6 +196,14 @@ void TForm1::create_dialogs() {
     connect(card_reader_, &CardReader::card_event, card_events_, &CardEvents::take);
     connect(card_events_, &CardEvents::panel_text, this, &TForm1::set_panel_text);
     card_events_->set_site_list(LVsite);
+    card_events_->server_warning_shown = server_warning;
+    auto* live_mass = new LiveMassWatch(*ports_, this);
+    card_events_->live_mass = [live_mass] { return live_mass->current(); };
+    connect(card_events_, &CardEvents::initial_weighing_stored, operations_,
+            &WeighingOperations::initial_weighing_stored);
+    connect(card_events_, &CardEvents::final_weighing_stored, operations_,
+            &WeighingOperations::final_weighing_stored);
+    connect(card_events_, &CardEvents::lists_stale, operations_, &WeighingOperations::reload);
     Fparams = new TFparams(ctx_, this);
     Freport = new TFreport(ctx_, wctx_, *Fwazenie, *printer_, this);
     Freport->pick_client_name = [this]() -> std::optional<QString> {

@@ -65,6 +65,9 @@ public:
     // While `held` answers true (a mass picked from the captured list is on the
     // display), frames are logged but leave the display alone.
     void set_display_hold(std::function<bool()> held) { display_held_ = std::move(held); }
+    bool display_held() const { return display_held_(); }
+    // The display shows what an indicator sent (not a typed or simulated mass).
+    bool display_from_device() const { return display_from_device_; }
     // One indicator frame: logged, then shown unless the display is held.
     void parse_frame(const QString& frame);
     const FrameAssembler& frame_buffer() const { return assembler_; }

@@ -1,6 +1,5 @@
 #include "weighing/card_events.h"
 
-#include "catalog/material_store.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"
@@ -23,7 +22,11 @@ const QString card_read_text = QStringLiteral("Zdarzenie: odczytano kartę");
 } // namespace
 
 CardEvents::CardEvents(AppContext& ctx, TFcars& vehicles, QObject* parent)
-    : QObject(parent), ctx_(ctx), vehicles_(vehicles) {
+    : QObject(parent), ctx_(ctx), vehicles_(vehicles), unattended_(ctx, [this, &ctx] {
+          StoreHooks hooks = default_store_hooks(ctx);
+          hooks.server_warning_shown = [this] { return server_warning_shown && server_warning_shown(); };
+          return hooks;
+      }()) {
     clear_material();
 }
 
@@ -158,7 +161,7 @@ void CardEvents::on_card_on_main() {
         return;
     }
     emit panel_text(panel_card, code + QStringLiteral(" (") + shown + u')');
-    refuse_unattended_weighing();
+    weigh_out({row->text(site_col_doc), row->text(site_col_registry), row->text(site_col_time_in)});
 }
 
 bool CardEvents::material_in_time() const {
@@ -174,7 +177,8 @@ void CardEvents::on_material() {
         return;
     }
     const QString key = material_key_;
-    const QString code = material_code_by_card_code(ctx_.data.material, key);
+    const std::optional<KeypadMaterial> material = material_by_keypad(ctx_.data.material, key);
+    const QString code = material ? material->code : QString();
     if (!material_in_time()) {
         const QString named = !code.isEmpty() ? code
                               : key == u"0"   ? QStringLiteral("pusty")
@@ -187,7 +191,7 @@ void CardEvents::on_material() {
         sound(false);
         return;
     }
-    if (code.isEmpty()) {
+    if (!material || code.isEmpty()) {
         emit panel_text(panel_material, key + QStringLiteral(" (brak)"));
         emit panel_text(panel_event, QStringLiteral("Błąd! Nieprawidłowy kod materiału"));
         clear_material();
@@ -195,14 +199,73 @@ void CardEvents::on_material() {
         return;
     }
     emit panel_text(panel_material, key + QStringLiteral(" (") + code + u')');
-    refuse_unattended_weighing();
+    const QString registry = registry_by_card(ctx_.data.pojazdy, card_code_);
+    if (registry.isEmpty()) {
+        // The card lost its vehicle in the catalogue since it was read.
+        refuse(QStringLiteral("Błąd! Karta nie jest przypisana do pojazdu"));
+        return;
+    }
+    // A vehicle already on site ignores the number.
+    if (site_row_of(registry)) {
+        clear_material();
+        return;
+    }
+    const auto mass = steady_mass();
+    if (!mass)
+        return;
+    const auto result = unattended_.weigh_in(upper_ascii(registry), *material, *mass);
+    clear_card();
+    clear_material();
+    if (result.stored)
+        emit initial_weighing_stored();
+    report(result, QStringLiteral("Zdarzenie: ważenie początkowe"));
 }
 
-// Weighing by card alone is not available in this version: the driver is told
-// at once, with the error sound, to weigh at the desk, so a swiped card never
-// looks as if it had stored something.
-void CardEvents::refuse_unattended_weighing() {
-    emit panel_text(panel_event, unattended_unavailable_text());
+void CardEvents::weigh_out(const SiteRow& row) {
+    const auto mass = steady_mass();
+    if (!mass)
+        return;
+    const auto result = unattended_.weigh_out(row, *mass);
+    clear_card();
+    clear_material();
+    if (result.stored)
+        emit final_weighing_stored();
+    else if (result.gone)
+        emit lists_stale();
+    report(result, QStringLiteral("Zdarzenie: ważenie końcowe"));
+}
+
+// Nobody watches a weighing by card: only a live indicator reading that has
+// stood still for a while may become its mass. Otherwise the driver shows the
+// card again.
+std::optional<double> CardEvents::steady_mass() {
+    const LiveMass live = live_mass ? live_mass() : LiveMass{};
+    switch (live.state) {
+    case SteadyMass::State::steady:
+        return live.mass;
+    case SteadyMass::State::moving:
+        refuse(QStringLiteral("Błąd! Masa niestabilna"));
+        return std::nullopt;
+    case SteadyMass::State::no_reading:
+        break;
+    }
+    refuse(QStringLiteral("Błąd! Brak odczytu z wagi"));
+    return std::nullopt;
+}
+
+// The first message wins the panel: it is what stopped or spoiled the weighing.
+void CardEvents::report(const UnattendedWeighing::Result& result, const QString& done_text) {
+    if (result.messages.isEmpty()) {
+        emit panel_text(panel_event, done_text);
+        sound(true);
+        return;
+    }
+    emit panel_text(panel_event, result.messages.front());
+    sound(false);
+}
+
+void CardEvents::refuse(const QString& text) {
+    emit panel_text(panel_event, text);
     clear_card();
     clear_material();
     sound(false);

@@ -1,16 +1,20 @@
 #pragma once
 // What a card or keypad event does, by the window that is active when it
 // arrives: the vehicle editor and the vehicle list take a card while their
-// read button is down; any other window but the main one only reports that
-// the main window must be shown. The reader's state (the stored card and
-// material number with their times) lives here.
+// read button is down; on the main window a card and a material number make a
+// vehicle's initial weighing and a card alone its final one; any other window
+// only reports that the main window must be shown. The reader's state (the
+// stored card and material number with their times) lives here.
 
 #include "scale/card_reader.h"
+#include "scale/steady_mass.h"
+#include "weighing/unattended_weighing.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -20,12 +24,6 @@ namespace tx {
 struct AppContext;
 class TFcars;
 class TFcars_edit;
-
-// What the event panel says when a card (or card and keypad) would start a
-// weighing without the operator.
-inline QString unattended_unavailable_text() {
-    return QStringLiteral("Błąd! Ważenie kartą niedostępne - proszę zważyć pojazd przy biurku");
-}
 
 class CardEvents : public QObject {
     Q_OBJECT
@@ -41,6 +39,10 @@ public:
     std::function<Window()> active_window;
     // Plays the success (true) or error (false) cue; by default the system beep.
     std::function<void(bool success)> play;
+    // The mass a weighing by card may take; unset: no live reading.
+    std::function<LiveMass()> live_mass;
+    // The main window's server-connection warning is shown: nothing is stored.
+    std::function<bool()> server_warning_shown;
 
     // The main window's on-site list, where a card finds its vehicle.
     void set_site_list(QTreeWidget* list) { site_list_ = list; }
@@ -59,6 +61,12 @@ public:
 
 signals:
     void panel_text(int panel_index, const QString& text);
+    // A weighing by card was stored: an initial one (the on-site list
+    // changed) or a final one (both lists changed).
+    void initial_weighing_stored();
+    void final_weighing_stored();
+    // The on-site line of a listed vehicle is no longer in its file.
+    void lists_stale();
 
 private:
     void on_card();
@@ -69,12 +77,19 @@ private:
     bool material_in_time() const;
     void clear_card();
     void clear_material();
-    void refuse_unattended_weighing();
+    // The live, steady mass, or nullopt after telling the driver why there is none.
+    std::optional<double> steady_mass();
+    void weigh_in(const QString& registry);
+    void weigh_out(const SiteRow& row);
+    // Panel 8 and the sound after a weighing by card.
+    void report(const UnattendedWeighing::Result& result, const QString& done_text);
+    void refuse(const QString& text);
     void sound(bool success);
     Window current_window() const;
 
     AppContext& ctx_;
     TFcars& vehicles_;
+    UnattendedWeighing unattended_;
     QTreeWidget* site_list_ = nullptr;
     QString card_code_;
     QDateTime card_time_;

@@ -185,13 +185,21 @@ void WeighingOperations::weigh_initial() {
     // The document counter moved on when the weighing was stored.
     if (!open_weighing(mode_initial, Reading::initial))
         return;
-    load_site();
+    initial_weighing_stored();
 }
 
 void WeighingOperations::weigh_final() {
     // Storing the weighing took the vehicle off the on-site files.
     if (!choose_site_row(true) || !open_weighing(mode_final, Reading::final))
         return;
+    final_weighing_stored();
+}
+
+void WeighingOperations::initial_weighing_stored() {
+    load_site();
+}
+
+void WeighingOperations::final_weighing_stored() {
     show_finished_weighing();
 }
 

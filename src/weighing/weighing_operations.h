@@ -56,6 +56,10 @@ public slots:
     void request_tare();       // BBtare
     void request_zero();       // BBzero
     void reload();             // SBrefresh
+    // A weighing stored without the dialog (a driver's card): the lists as
+    // after the dialog's OK of an initial or a final weighing.
+    void initial_weighing_stored();
+    void final_weighing_stored();
 
 signals:
     // The scale query cycle sends this kind with its next query (6 tare, 7 zero).

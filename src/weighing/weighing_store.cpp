@@ -240,13 +240,20 @@ w_record WeighingStore::assemble(const DocumentFields& f) const {
     r.total_price_gross = money_or_none(f.total_price_gross);
     r.weight_dirty = blank(f.weight_dirty) ? 0 : number(f.weight_dirty).value_or(0);
     const bool single = mode == mode_single || (mode == mode_edit_finished && r.time_in == r.time_out);
-    r.kind = document_kind(ctx_, mode, f, single);
+    r.kind = f.kind.value_or(document_kind(ctx_, mode, f, single));
     cut_to_capacity(r);
     return r;
 }
 
+void WeighingStore::show_error(const QString& text) {
+    if (hooks_.report_error)
+        hooks_.report_error(text);
+    else
+        ctx_.dialogs->error(text);
+}
+
 WeighingStore::Result WeighingStore::refuse(const QString& text, DocField focus) {
-    ctx_.dialogs->error(text);
+    show_error(text);
     return {Outcome::refused, focus};
 }
 
@@ -280,7 +287,7 @@ WeighingStore::Result WeighingStore::store(const DocumentFields& f, const Materi
     // Finished or deleted at another station while this dialog was open:
     // finishing it again would store it twice and book its stock twice.
     if (!document_present(f)) {
-        ctx_.dialogs->error(document_gone_text());
+        show_error(document_gone_text());
         return {Outcome::gone, DocField::none};
     }
     // A document number the operator may edit may also be emptied; the lists,
@@ -338,9 +345,9 @@ std::optional<WeighingStore::Result> WeighingStore::under_lock(const DocumentFie
             error = steps();
     }
     for (const QString& text : std::exchange(late_errors_, {}))
-        ctx_.dialogs->error(text);
+        show_error(text);
     if (gone) {
-        ctx_.dialogs->error(document_gone_text());
+        show_error(document_gone_text());
         return Result{Outcome::gone, DocField::none};
     }
     if (!error.isEmpty())
@@ -398,7 +405,7 @@ WeighingStore::Result WeighingStore::store_initial(const DocumentFields& f) {
         return *failed;
     written_ = true;
     if (!taken->saved)
-        ctx_.dialogs->error(write_error_text());
+        show_error(write_error_text());
     return update_catalogue(f);
 }
 
@@ -556,7 +563,7 @@ WeighingStore::Result WeighingStore::store_single(const DocumentFields& f) {
         return *failed;
     }
     if (!taken->saved)
-        ctx_.dialogs->error(write_error_text());
+        show_error(write_error_text());
     written_ = true;
     record_ = rec;
     return update_catalogue(f);
@@ -652,13 +659,13 @@ WeighingStore::Result WeighingStore::update_catalogue(const DocumentFields& f) {
         v.client_shortname = f.client_shortname;
         v.client_regon = f.client_regon;
         if (hooks_.remember_vehicle && !hooks_.remember_vehicle(v)) {
-            ctx_.dialogs->error(vehicles_error);
+            show_error(vehicles_error);
             return {Outcome::catalogue_failed, DocField::none};
         }
     }
     if (!f.registry.isEmpty() && !f.registry2.isEmpty() && hooks_.remember_trailer_pair &&
         !hooks_.remember_trailer_pair(f.registry, f.registry2)) {
-        ctx_.dialogs->error(tares_error);
+        show_error(tares_error);
         return {Outcome::catalogue_failed, DocField::none};
     }
     return {Outcome::stored, DocField::none};

@@ -37,6 +37,9 @@ struct DocumentFields {
     QString direction;         // Lweight_type
     int weight_type_index = 0; // CBweight_type (mode 4)
     bool table_layout = false; // the material split replaces the single material
+    // The kind decided by the caller instead of the mode's rule (a driver's
+    // initial weighing by card is stored with kind 3).
+    std::optional<int> kind;
 };
 
 // The messages for a document to continue or edit that is no longer in its
@@ -104,6 +107,8 @@ struct StoreHooks {
     std::function<bool()> server_warning_shown;
     // The first VAT item (the rate an intermediate weighing restarts with).
     std::function<QString()> first_vat;
+    // Where the store's messages go. Unset: an error box.
+    std::function<void(const QString& text)> report_error;
 };
 // Hooks over the program's own files: material.txt, pojazdy.txt,
 // pojazdy_tara.txt and vat.txt of the context. `print` stays unset.
@@ -142,6 +147,7 @@ public:
 
 private:
     Result refuse(const QString& text, DocField focus = DocField::none);
+    void show_error(const QString& text);
     // Runs the file steps of a store under the data-folder lock, after
     // checking again that the document is still in its file. `steps` gives
     // the error text of a failure, empty on success; the stock is booked

@@ -1,9 +1,16 @@
+#include "catalog/material_store.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_window.h"
+#include "core/data_file.h"
+#include "core/data_lock.h"
 #include "support/workspace.h"
 #include "weighing/card_events.h"
+#include "weighing/doc_number.h"
+#include "weighing/w_record.h"
 #include "weighing/weighing_lists.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -185,16 +192,198 @@ TEST(CardEvents, MainWindowCardOfAVehicleOnSiteWithoutMaterialWritesNothing) {
     EXPECT_EQ(rig.w.read_data(QStringLiteral("plac.txt")), site_before);
 }
 
-TEST(CardEvents, AWeighingByCardAloneIsRefusedAloudAndWritesNothing) {
-    MainRig rig;
-    const QString site_before = rig.w.read_data(QStringLiteral("plac.txt"));
+namespace {
+// The main window's state for weighings by card: WA1 (card C1) and WA2 (card
+// C2) in the catalogue, sand (keypad 55, 10.00 net, 23 %) with 50000 kg in
+// stock, a steady 18000 kg on the scale, and the on-site list read from plac.txt.
+struct WeighRig : Rig {
+    QTreeWidget site;
+    QLabel count;
+    LiveMass live{SteadyMass::State::steady, 18000};
+    int initial_stored = 0, final_stored = 0;
+
+    WeighRig() {
+        w.ctx.settings.Czytnik_dzwiek_blad = true;
+        w.ctx.settings.Czytnik_dzwiek_ok = true;
+        w.ctx.settings.Ilosc_miejsc_dziesietnych = 0;
+        w.ctx.operator_name = QStringLiteral("ADMINISTRATOR");
+        w.write_data(QStringLiteral("pojazdy.txt"),
+                     QStringLiteral("WA1\tJan\tFirma\tul. Polna 1\tK1\t111\tFIR\t222\tC1\n"
+                                    "WA2\tOla\tFirma\tul. Polna 1\tK1\t111\tFIR\t222\tC2\n"));
+        w.write_data(QStringLiteral("material.txt"),
+                     QStringLiteral("Piasek\t0\t50000\t0\t10.00\t23\t12.30\tPIA\t55\n"));
+        w.write_data(QStringLiteral("vat.txt"), QStringLiteral("23\n8\n"));
+        setup_site_list_columns(&site);
+        events.set_site_list(&site);
+        events.live_mass = [this] { return live; };
+        QObject::connect(&events, &CardEvents::initial_weighing_stored, [this] { ++initial_stored; });
+        QObject::connect(&events, &CardEvents::final_weighing_stored, [this] { ++final_stored; });
+    }
+    // WA2 on site since 06:00, weighed in with `mass`, with or without sand.
+    void on_site(double mass, bool material = true) {
+        w_record r;
+        r.weight_doc = QStringLiteral("12/2024");
+        r.time_in = QDateTime(QDate(2024, 3, 5), QTime(6, 0));
+        r.weight_in = r.weight_net = mass;
+        r.registry = QStringLiteral("WA2");
+        r.driver = QStringLiteral("Ola");
+        r.client_name = QStringLiteral("Firma");
+        r.operator_name = QStringLiteral("ADMINISTRATOR");
+        if (material) {
+            r.material_code = QStringLiteral("PIA");
+            r.material_name = QStringLiteral("Piasek");
+            r.price_net = 10;
+            r.vat = QStringLiteral("23");
+            r.price_gross = 12.3;
+        }
+        ASSERT_TRUE(append_w_record(r, w.ctx.data.plac, 0));
+        load_site_list(w.ctx, &site, &count);
+    }
+    double stock() const {
+        return parse_m_record(read_lines_or_empty(w.ctx.data.material).value(0)).value().stock;
+    }
+    QStringList lines(const char* name) const { return read_lines_or_empty(w.ctx.data.file(name)); }
+};
+} // namespace
+
+TEST(CardEvents, CardThenKeypadInTimeMakesTheInitialWeighingOfKindThree) {
+    WeighRig rig;
+    rig.w.write_data(QStringLiteral("nast_dok.txt"), QStringLiteral("7\n2024-03-05\n"));
     rig.card(QStringLiteral("C1"));
     rig.w.clock.advance_secs(5);
     rig.key(QStringLiteral("55"));
+
+    const QStringList site = rig.lines("plac.txt");
+    ASSERT_EQ(site.size(), 1) << rig.panels[CardEvents::panel_event].toStdString();
+    const w_record r = parse_w_record(site[0]).value();
+    EXPECT_EQ(r.kind, kind_single);
+    EXPECT_EQ(r.weight_doc, format_doc_number(rig.w.ctx.settings.Format_dokumentu_wagowego, 7, r.time_in));
+    EXPECT_EQ(r.time_in, QDateTime(QDate(2024, 3, 5), QTime(7, 4, 14)));
+    EXPECT_FALSE(r.time_out.isValid());
+    EXPECT_EQ(r.weight_in, 18000);
+    EXPECT_EQ(r.weight_net, 18000);
+    EXPECT_EQ(r.weight_out, 0);
+    EXPECT_EQ(r.registry, "WA1");
+    EXPECT_EQ(r.driver, "Jan");
+    EXPECT_EQ(r.client_code, "K1");
+    EXPECT_EQ(r.client_name, "Firma");
+    EXPECT_EQ(r.client_regon, "222");
+    EXPECT_EQ(r.material_code, "PIA");
+    EXPECT_EQ(r.material_name, "Piasek");
+    EXPECT_EQ(r.operator_name, "ADMINISTRATOR");
+    EXPECT_EQ(r.vat, "23");
+    EXPECT_EQ(r.price_net, 10);
+    EXPECT_EQ(r.price_gross, 12.3);
+    EXPECT_EQ(r.total_price_net, 0);
+    EXPECT_EQ(rig.lines("nast_dok.txt").value(0), "8");
+    EXPECT_EQ(rig.w.ctx.next_doc_number, 8);
+
     EXPECT_EQ(rig.panels[CardEvents::panel_material], "55 (PIA)");
-    EXPECT_EQ(rig.panels[CardEvents::panel_event], unattended_unavailable_text());
-    EXPECT_EQ(rig.sounds.value(rig.sounds.size() - 1, true), false);
+    EXPECT_EQ(rig.panels[CardEvents::panel_event], "Zdarzenie: ważenie początkowe");
+    EXPECT_EQ(rig.sounds, QList<bool>{true});
+    EXPECT_EQ(rig.initial_stored, 1);
     EXPECT_TRUE(rig.events.card_code().isEmpty());
-    EXPECT_TRUE(rig.events.material_key().isEmpty());
-    EXPECT_EQ(rig.w.read_data(QStringLiteral("plac.txt")), site_before);
+    EXPECT_TRUE(rig.w.dialogs.errors().isEmpty());
+    EXPECT_EQ(rig.stock(), 50000); // nothing booked on the way in
+}
+
+TEST(CardEvents, CardOfAVehicleOnSiteFinishesItsWeighingIntoTheMonthFile) {
+    struct Case {
+        double weight_in;
+        int kind;
+        double stock_after;
+    };
+    // 18000 kg on the scale: a truck that came in heavier unloaded sand, a
+    // lighter one loaded it.
+    for (const Case c : {Case{26000, kind_receipt, 58000}, Case{8000, kind_issue, 40000}}) {
+        WeighRig rig;
+        rig.on_site(c.weight_in);
+        rig.w.clock.advance_secs(60);
+        rig.card(QStringLiteral("C2"));
+
+        const QStringList month = rig.lines("202403.txt");
+        ASSERT_EQ(month.size(), 1) << rig.panels[CardEvents::panel_event].toStdString();
+        const w_record r = parse_w_record(month[0]).value();
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.weight_doc, "12/2024");
+        EXPECT_EQ(r.time_out, QDateTime(QDate(2024, 3, 5), QTime(7, 5, 9)));
+        EXPECT_EQ(r.weight_in, c.weight_in);
+        EXPECT_EQ(r.weight_out, 18000);
+        EXPECT_EQ(r.weight_net, 8000 + (c.kind == kind_issue ? 2000 : 0));
+        EXPECT_EQ(r.total_price_net, r.weight_net * 10);
+        EXPECT_NEAR(r.total_price_gross, r.weight_net * 12.3, 0.005);
+        EXPECT_TRUE(rig.lines("plac.txt").isEmpty());
+        EXPECT_EQ(rig.stock(), c.stock_after);
+        EXPECT_EQ(rig.panels[CardEvents::panel_card], "C2 (WA2)");
+        EXPECT_EQ(rig.panels[CardEvents::panel_event], "Zdarzenie: ważenie końcowe");
+        EXPECT_EQ(rig.sounds, QList<bool>{true});
+        EXPECT_EQ(rig.final_stored, 1);
+        EXPECT_TRUE(rig.w.dialogs.errors().isEmpty());
+    }
+}
+
+// A moving or missing mass never reaches a document: nothing is written, the
+// driver hears the error and shows the card again.
+TEST(CardEvents, WithoutASteadyLiveMassNothingIsWeighed) {
+    struct Case {
+        SteadyMass::State state;
+        const char* text;
+    };
+    for (const Case c : {Case{SteadyMass::State::moving, "Błąd! Masa niestabilna"},
+                         Case{SteadyMass::State::no_reading, "Błąd! Brak odczytu z wagi"}}) {
+        for (const bool final : {false, true}) {
+            WeighRig rig;
+            rig.on_site(26000);
+            rig.live = {c.state, 18000};
+            const QString site_before = rig.w.read_data(QStringLiteral("plac.txt"));
+            if (final) {
+                rig.card(QStringLiteral("C2"));
+            } else {
+                rig.card(QStringLiteral("C1"));
+                rig.key(QStringLiteral("55"));
+            }
+            EXPECT_EQ(rig.panels[CardEvents::panel_event], QString::fromUtf8(c.text)) << final;
+            EXPECT_EQ(rig.sounds, QList<bool>{false}) << final;
+            EXPECT_EQ(rig.w.read_data(QStringLiteral("plac.txt")), site_before) << final;
+            EXPECT_FALSE(QFile::exists(rig.w.ctx.data.file("202403.txt"))) << final;
+            EXPECT_EQ(rig.stock(), 50000) << final;
+            EXPECT_TRUE(rig.events.card_code().isEmpty()) << final;
+        }
+    }
+}
+
+// Another station holds the data folder longer than this one waits: the
+// message is on the panel, no box, and every file is as it was.
+TEST(CardEvents, AFailedWriteLeavesTheFilesAsTheyWereAndSaysSo) {
+    const DataLockTiming saved = data_lock_timing();
+    set_data_lock_timing({200, 5000, 1000});
+    for (const bool final : {false, true}) {
+        WeighRig rig;
+        rig.w.write_data(QStringLiteral("nast_dok.txt"), QStringLiteral("7\n2024-03-05\n"));
+        rig.on_site(26000);
+        const QString other_station = rig.w.dir() + "/station2";
+        ASSERT_TRUE(QFile::link(rig.w.ctx.data.folder, other_station));
+        const QStringList names = {"plac.txt", "material.txt", "nast_dok.txt", "pojazdy.txt"};
+        QStringList before;
+        for (const QString& n : names)
+            before << rig.w.read_data(n);
+        {
+            const DataLock held(other_station);
+            ASSERT_TRUE(held);
+            if (final) {
+                rig.card(QStringLiteral("C2"));
+            } else {
+                rig.card(QStringLiteral("C1"));
+                rig.key(QStringLiteral("55"));
+            }
+        }
+        EXPECT_EQ(rig.panels[CardEvents::panel_event], data_lock_busy_text()) << final;
+        EXPECT_EQ(rig.sounds, QList<bool>{false}) << final;
+        EXPECT_TRUE(rig.w.dialogs.errors().isEmpty()) << final;
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(rig.w.read_data(names[i]), before[i]) << final << names[i].toStdString();
+        EXPECT_FALSE(QFile::exists(rig.w.ctx.data.file("202403.txt"))) << final;
+        EXPECT_EQ(rig.initial_stored + rig.final_stored, 0) << final;
+    }
+    set_data_lock_timing(saved);
 }
