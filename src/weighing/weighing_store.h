@@ -1,6 +1,7 @@
 #pragma once
 // Storing a weighing document: the OK of the weighing document dialog. The
-// dialog hands over its texts; this class checks the required fields, decides
+// dialog hands over its texts (a weighing by card hands over the texts the
+// dialog would have shown); this class checks the required fields, decides
 // the kind, writes the on-site, part and month files, books the material stock
 // and remembers the vehicle. QtCore only.
 
