@@ -200,10 +200,10 @@ bool change_stock(AppContext& ctx, const QString& name, double mass) {
     return false;
 }
 
-QString material_code_by_card_code(const QString& path, const QString& card_code) {
+QString material_line_by_card_code(const QString& path, const QString& card_code) {
     for (const QString& l : read_lines_or_empty(path))
         if (get_field(l, material_field_cr_pin) == card_code)
-            return get_field(l, material_field_code);
+            return l;
     return {};
 }
 

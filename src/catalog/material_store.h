@@ -34,6 +34,8 @@ inline constexpr int material_field_name = 0;
 inline constexpr int material_field_norm = 1;
 inline constexpr int material_field_stock = 2;
 inline constexpr int material_field_observed = 3;
+inline constexpr int material_field_price_net = 4;
+inline constexpr int material_field_vat = 5;
 inline constexpr int material_field_code = 7;
 inline constexpr int material_field_cr_pin = 8;
 
@@ -83,8 +85,9 @@ int change_stock_in_file(const QString& path, const QString& name, double mass, 
 // Returns true on success.
 bool change_stock(AppContext& ctx, const QString& name, double mass);
 
-// Field 7 of the first line whose field 8 equals `card_code` exactly; empty when none.
-QString material_code_by_card_code(const QString& path, const QString& card_code);
+// The first line whose field 8 (the keypad number) equals `card_code`
+// exactly; empty when none.
+QString material_line_by_card_code(const QString& path, const QString& card_code);
 
 // The VAT choices: field 0 of every non-empty line in file order.
 struct vat_list {

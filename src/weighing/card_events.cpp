@@ -161,6 +161,8 @@ void CardEvents::on_card_on_main() {
         return;
     }
     emit panel_text(panel_card, code + QStringLiteral(" (") + shown + u')');
+    // A vehicle listed twice on site finishes the weighing of its first row;
+    // the other stays listed for the operator.
     weigh_out({row->text(site_col_doc), row->text(site_col_registry), row->text(site_col_time_in)});
 }
 

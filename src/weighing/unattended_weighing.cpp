@@ -13,13 +13,11 @@
 namespace tx {
 
 std::optional<KeypadMaterial> material_by_keypad(const QString& material_path, const QString& key) {
-    for (const QString& line : read_lines_or_empty(material_path)) {
-        if (get_field(line, material_field_cr_pin) != key)
-            continue;
-        return KeypadMaterial{get_field(line, material_field_code), get_field(line, material_field_name),
-                              get_field(line, 4), get_field(line, 5)};
-    }
-    return std::nullopt;
+    const QString line = material_line_by_card_code(material_path, key);
+    if (line.isEmpty())
+        return std::nullopt;
+    return KeypadMaterial{get_field(line, material_field_code), get_field(line, material_field_name),
+                          get_field(line, material_field_price_net), get_field(line, material_field_vat)};
 }
 
 namespace {

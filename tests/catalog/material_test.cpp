@@ -174,9 +174,9 @@ TEST(MaterialStore, LookupsForTheCardReaderAndTheDefaultRate) {
     test::Workspace w;
     w.write_data("material.txt",
                  "A\t0\t0\tN\t0\t23\t0\tK1\t12\nB\t0\t0\tN\t0\t23\t0\tK2\t1\nC\t0\t0\tN\t0\t23\t0\tK3\t1\n");
-    EXPECT_EQ(material_code_by_card_code(w.ctx.data.material, "1"), "K2");
-    EXPECT_EQ(material_code_by_card_code(w.ctx.data.material, "12"), "K1");
-    EXPECT_EQ(material_code_by_card_code(w.ctx.data.material, "01"), "");
+    EXPECT_EQ(get_field(material_line_by_card_code(w.ctx.data.material, "1"), 7), "K2");
+    EXPECT_EQ(get_field(material_line_by_card_code(w.ctx.data.material, "12"), 7), "K1");
+    EXPECT_EQ(material_line_by_card_code(w.ctx.data.material, "01"), "");
 
     struct Case {
         const char* file; // nullptr: missing
