@@ -238,13 +238,19 @@ void CardEvents::weigh_out(const SiteRow& row) {
 }
 
 // Nobody watches a weighing by card: only a live indicator reading that has
-// stood still for a while may become its mass. Otherwise the driver shows the
-// card again.
+// stood still for a while may become its mass, and only one a vehicle can
+// weigh — a card shown before the truck drove on finds the empty scale
+// standing still. Otherwise the driver shows the card again.
 std::optional<double> CardEvents::steady_mass() {
     const LiveMass live = live_mass ? live_mass() : LiveMass{};
     switch (live.state) {
-    case SteadyMass::State::steady:
-        return live.mass;
+    case SteadyMass::State::steady: {
+        const double kg = ctx_.settings.Masa_w_Mg ? live.mass * 1000 : live.mass;
+        if (kg >= ctx_.settings.Auto_waga_min)
+            return live.mass;
+        refuse(QStringLiteral("Błąd! Brak pojazdu na wadze"));
+        return std::nullopt;
+    }
     case SteadyMass::State::moving:
         refuse(QStringLiteral("Błąd! Masa niestabilna"));
         return std::nullopt;

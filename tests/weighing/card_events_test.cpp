@@ -322,19 +322,23 @@ TEST(CardEvents, CardOfAVehicleOnSiteFinishesItsWeighingIntoTheMonthFile) {
     }
 }
 
-// A moving or missing mass never reaches a document: nothing is written, the
-// driver hears the error and shows the card again.
+// A moving or missing mass, or the empty scale standing still, never reaches
+// a document: nothing is written, the driver hears the error and shows the
+// card again.
 TEST(CardEvents, WithoutASteadyLiveMassNothingIsWeighed) {
     struct Case {
         SteadyMass::State state;
+        double mass;
         const char* text;
     };
-    for (const Case c : {Case{SteadyMass::State::moving, "Błąd! Masa niestabilna"},
-                         Case{SteadyMass::State::no_reading, "Błąd! Brak odczytu z wagi"}}) {
+    for (const Case c : {Case{SteadyMass::State::moving, 18000, "Błąd! Masa niestabilna"},
+                         Case{SteadyMass::State::no_reading, 18000, "Błąd! Brak odczytu z wagi"},
+                         Case{SteadyMass::State::steady, 0, "Błąd! Brak pojazdu na wadze"},
+                         Case{SteadyMass::State::steady, 0.15, "Błąd! Brak pojazdu na wadze"}}) { // Mg
         for (const bool final : {false, true}) {
             WeighRig rig;
             rig.on_site(26000);
-            rig.live = {c.state, 18000};
+            rig.live = {c.state, c.mass};
             const QString site_before = rig.w.read_data(QStringLiteral("plac.txt"));
             if (final) {
                 rig.card(QStringLiteral("C2"));
