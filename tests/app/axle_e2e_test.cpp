@@ -6,15 +6,14 @@
 #include "app/main_window.h"
 #include "core/data_file.h"
 #include "core/text_util.h"
+#include "support/simulator.h"
 #include "support/workspace.h"
 #include "ui/qt_serial_port.h"
 #include "weighing/axle_file.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_dialog.h"
 
-#include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -32,20 +31,15 @@ constexpr int patience_ms = 90000; // an upper bound for a slow machine, never a
 
 TEST(AxleEndToEnd, ThreeAxlesFromTheRunningMassAreWeighedAsTheirSum) {
     // three-times fast: each axle 1 s, a 1.7 s pause between vehicles
-    QProcess sim;
-    sim.start(QStringLiteral(TARVOMEX_INDICATOR_SIM), {"--pty", "--profile", "axles", "--axles", "3",
-                                                       "--mass", "18010", "--speed", "3", "--rate", "30"});
-    ASSERT_TRUE(sim.waitForStarted() && sim.waitForReadyRead(10000));
-    const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    test::Simulator sim(TARVOMEX_INDICATOR_SIM, {"--profile", "axles", "--axles", "3", "--mass", "18010",
+                                                 "--speed", "3", "--rate", "30"});
+    ASSERT_FALSE(sim.slave.isEmpty()) << sim.errors();
 
     test::Workspace w;
     SystemClock clock;
     w.ctx.clock = &clock;
     set_decimal_separator(u'.');
-    QFile ini(w.dir() + "/konfig.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[porty]\r\nCOM1=" + slave + "\r\n").toLocal8Bit());
-    ini.close();
+    test::map_ports(w.dir(), {{1, sim.slave}});
     ui::QtSerialPortFactory factory(w.dir());
     w.ctx.ports = &factory;
     w.write_data("konfig.ini", "Masa_w_Mg=0\nDrukowanie_dok_wazenia=3\nDrukowanie_dok_wazenia_norvel=3\n"
@@ -68,8 +62,7 @@ TEST(AxleEndToEnd, ThreeAxlesFromTheRunningMassAreWeighedAsTheirSum) {
         QTest::mouseClick(form.findChild<QPushButton*>("BBwheels_delete"), Qt::LeftButton);
         ASSERT_FALSE(finished());
     }
-    sim.terminate();
-    sim.waitForFinished(5000);
+    sim.stop();
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(2)->text(1), "6010");
     EXPECT_EQ(form.findChild<QLabel*>("Ldisplay")->text(), "18010");

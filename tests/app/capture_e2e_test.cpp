@@ -6,14 +6,13 @@
 #include "app/main_window.h"
 #include "core/data_file.h"
 #include "core/text_util.h"
+#include "support/simulator.h"
 #include "support/workspace.h"
 #include "ui/qt_serial_port.h"
 #include "weighing/autoadd_weights_window.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_dialog.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -28,39 +27,20 @@ namespace {
 
 constexpr int patience_ms = 90000; // an upper bound for a slow machine, never a measured time
 
-// The simulator on its own pseudo-terminal; stopped when the test ends.
-struct Simulator {
-    QProcess process;
-    QString slave;
-
-    explicit Simulator(const QStringList& args) {
-        process.start(QStringLiteral(TARVOMEX_INDICATOR_SIM), QStringList{"--pty"} + args);
-        if (process.waitForStarted() && process.waitForReadyRead(10000))
-            slave = QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    ~Simulator() {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-};
-
 } // namespace
 
 TEST(CaptureEndToEnd, EachStandingTruckOnceThenOnePickedAndRegistered) {
     // three-times fast trucks of 24000 kg, 25000 kg, ...: 1 s empty, 1.3 s
     // driving on, 2.7 s standing, 1 s driving off, 30 frames a second
-    Simulator sim(
-        {"--profile", "truck", "--mass", "24000", "--step", "1000", "--speed", "3", "--rate", "30"});
-    ASSERT_FALSE(sim.slave.isEmpty()) << sim.process.readAllStandardError().toStdString();
+    test::Simulator sim(TARVOMEX_INDICATOR_SIM, {"--profile", "truck", "--mass", "24000", "--step", "1000",
+                                                 "--speed", "3", "--rate", "30"});
+    ASSERT_FALSE(sim.slave.isEmpty()) << sim.errors();
 
     test::Workspace w;
     SystemClock clock;
     w.ctx.clock = &clock;
     set_decimal_separator(u'.');
-    QFile ini(w.dir() + "/konfig.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[porty]\r\nCOM1=" + sim.slave + "\r\n").toLocal8Bit());
-    ini.close();
+    test::map_ports(w.dir(), {{1, sim.slave}});
     ui::QtSerialPortFactory factory(w.dir());
     w.ctx.ports = &factory;
     w.write_data("konfig.ini", "Masa_w_Mg=0\nDrukowanie_dok_wazenia=3\nDrukowanie_dok_wazenia_norvel=3\n"

@@ -7,13 +7,13 @@
 #include "app/main_window.h"
 #include "core/data_file.h"
 #include "core/text_util.h"
+#include "support/simulator.h"
 #include "support/workspace.h"
 #include "ui/qt_serial_port.h"
 #include "weighing/w_record.h"
 
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -27,41 +27,24 @@ namespace {
 constexpr int patience_ms = 90000; // an upper bound for a slow machine, never a measured time
 constexpr int panel_event = 18;
 
-// A simulator on its own pseudo-terminal; stopped when the test ends.
-struct Simulator {
-    QProcess process;
-    QString slave;
-
-    Simulator(const char* program, const QStringList& args) {
-        process.start(QString::fromLocal8Bit(program), QStringList{"--pty"} + args);
-        if (process.waitForStarted() && process.waitForReadyRead(10000))
-            slave = QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    ~Simulator() {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-};
-
 } // namespace
 
 TEST(CardEndToEnd, DriverWeighsInAndOutWithCardAndKeypadOnlyWhileTheTruckStands) {
     // Trucks of 24000 kg, then 25000 kg: 3 s empty, 4 s driving on, 8 s standing, 3 s off.
-    Simulator scale(TARVOMEX_INDICATOR_SIM, {"--profile", "truck", "--mass", "24000", "--step", "1000"});
-    ASSERT_FALSE(scale.slave.isEmpty()) << scale.process.readAllStandardError().toStdString();
+    test::Simulator scale(TARVOMEX_INDICATOR_SIM,
+                          {"--profile", "truck", "--mass", "24000", "--step", "1000"});
+    ASSERT_FALSE(scale.slave.isEmpty()) << scale.errors();
     // Each --wait holds the reader until the test writes a line.
-    Simulator reader(TARVOMEX_CARD_READER_SIM, {"--wait", "--card", "1234", "--key", "55", "--wait", "--card",
-                                                "1234", "--key", "55", "--wait", "--card", "1234"});
-    ASSERT_FALSE(reader.slave.isEmpty()) << reader.process.readAllStandardError().toStdString();
+    test::Simulator reader(TARVOMEX_CARD_READER_SIM,
+                           {"--wait", "--card", "1234", "--key", "55", "--wait", "--card", "1234", "--key",
+                            "55", "--wait", "--card", "1234"});
+    ASSERT_FALSE(reader.slave.isEmpty()) << reader.errors();
 
     test::Workspace w;
     SystemClock clock;
     w.ctx.clock = &clock;
     set_decimal_separator(u'.');
-    QFile ini(w.dir() + "/konfig.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[porty]\r\nCOM1=" + scale.slave + "\r\nCOM4=" + reader.slave + "\r\n").toLocal8Bit());
-    ini.close();
+    test::map_ports(w.dir(), {{1, scale.slave}, {4, reader.slave}});
     ui::QtSerialPortFactory factory(w.dir());
     w.ctx.ports = &factory;
     w.write_data("konfig.ini", "Masa_w_Mg=0\nNumer_portu_czytnika_kart=4\nCzytnik_dzwiek_ok=1\n"
@@ -79,7 +62,7 @@ TEST(CardEndToEnd, DriverWeighsInAndOutWithCardAndKeypadOnlyWhileTheTruckStands)
     auto event = [&] { return form.panel_text(panel_event); };
     // The reader's next frames; true once the event panel says `expected`.
     auto next_step = [&](const char* expected) {
-        reader.process.write("\n");
+        reader.next();
         return QTest::qWaitFor([&] { return event() == QString::fromUtf8(expected); }, patience_ms);
     };
     // A truck of `mass` that has stood for longer than the steady time.

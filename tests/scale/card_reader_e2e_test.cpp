@@ -6,11 +6,10 @@
 #include "scale/card_reader.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
+#include "support/simulator.h"
 #include "support/workspace.h"
 #include "ui/qt_serial_port.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -23,20 +22,14 @@ constexpr int patience_ms = 30000; // an upper bound for slow machines, never a 
 } // namespace
 
 TEST(CardReaderEndToEnd, SimulatorCardAndKeypadReachTheEventSignalMalformedFrameDoesNot) {
-    QProcess sim;
     // Each --wait holds the simulator until the test writes a line.
-    sim.start(QStringLiteral(TARVOMEX_CARD_READER_SIM),
-              {"--pty", "--wait", "--card", "1234", "--malformed", "--wait", "--key", "55"});
-    ASSERT_TRUE(sim.waitForStarted() && sim.waitForReadyRead(10000));
-    const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    ASSERT_FALSE(slave.isEmpty());
+    test::Simulator sim(TARVOMEX_CARD_READER_SIM,
+                        {"--wait", "--card", "1234", "--malformed", "--wait", "--key", "55"});
+    ASSERT_FALSE(sim.slave.isEmpty()) << sim.errors();
 
     test::Workspace w;
     set_decimal_separator(u'.');
-    QFile ini(w.dir() + "/konfig.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[porty]\r\nCOM4=" + slave + "\r\n").toLocal8Bit());
-    ini.close();
+    test::map_ports(w.dir(), {{4, sim.slave}});
     ui::QtSerialPortFactory factory(w.dir());
     w.ctx.ports = &factory;
     ScaleReading reading;
@@ -47,11 +40,11 @@ TEST(CardReaderEndToEnd, SimulatorCardAndKeypadReachTheEventSignalMalformedFrame
     QObject::connect(&reader, &CardReader::card_event, [&](const CardEvent& e) { events.push_back(e); });
     ASSERT_TRUE(ports.open_device_port(PortRole::CardReader, 4, 9600));
 
-    sim.write("\n");
+    sim.next();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, patience_ms));
     EXPECT_EQ(events[0].source, CardEvent::Card);
     EXPECT_EQ(events[0].card_code.value_or(QString()), "1234");
-    sim.write("\n");
+    sim.next();
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 2; }, patience_ms));
     EXPECT_EQ(events[1].source, CardEvent::Material);
     EXPECT_EQ(events[1].material_key.value_or(QString()), "55");
@@ -63,8 +56,6 @@ TEST(CardReaderEndToEnd, SimulatorCardAndKeypadReachTheEventSignalMalformedFrame
         << ports.card_log().lines().join("|").toStdString();
 
     ports.close_all_ports();
-    sim.terminate();
-    sim.waitForFinished(5000);
 }
 
 #endif
