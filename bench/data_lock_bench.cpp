@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -101,7 +102,8 @@ void BM_FinalWeighingWithSecondStation(benchmark::State& state) {
 
     WeighingContext wctx;
     ScaleReading reading;
-    QTreeWidget LVsite, LVlast;
+    QTreeWidget LVsite;
+    QTreeView LVlast;
     QLabel c1, c2;
     setup_site_list_columns(&LVsite);
     setup_last_list_columns(&LVlast);
@@ -128,7 +130,7 @@ void BM_FinalWeighingWithSecondStation(benchmark::State& state) {
             return f.result() == QDialog::Accepted;
         });
         ops.weigh_final();
-        benchmark::DoNotOptimize(LVlast.topLevelItemCount());
+        benchmark::DoNotOptimize(LVlast.model()->rowCount());
     }
     if (second_station) {
         other.kill();

@@ -104,7 +104,7 @@ void BM_ScalePortsPipeline(benchmark::State& state) {
     ctx.settings.Ilosc_miejsc_dziesietnych = 2;
     ScaleReading reading;
     WeighingContext wctx;
-    AutoCapture capture(wctx);
+    AutoCapture capture(ctx, wctx, reading);
     ScalePorts ports(ctx, reading);
     ports.set_display_hold([&] { return capture.captured_weight_in_use(); });
     QObject::connect(&ports, &ScalePorts::frame_shown, [&](const QString& t) { capture.feed_capture(t); });

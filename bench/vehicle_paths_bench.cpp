@@ -190,7 +190,8 @@ void BM_FinalWeighingOk(benchmark::State& state, bool known) {
     Office& o = office(int(state.range(0)));
     WeighingContext wctx;
     ScaleReading reading;
-    QTreeWidget LVsite, LVlast;
+    QTreeWidget LVsite;
+    QTreeView LVlast;
     QLabel c1, c2;
     setup_site_list_columns(&LVsite);
     setup_last_list_columns(&LVlast);
@@ -220,7 +221,7 @@ void BM_FinalWeighingOk(benchmark::State& state, bool known) {
             return f.result() == QDialog::Accepted;
         });
         ops.weigh_final();
-        benchmark::DoNotOptimize(LVlast.topLevelItemCount());
+        benchmark::DoNotOptimize(LVlast.model()->rowCount());
     }
 }
 BENCHMARK_CAPTURE(BM_FinalWeighingOk, known_vehicle, true)

@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -135,15 +135,15 @@ void BM_ReadMonthFileTail(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMonthFileTail)->Unit(benchmark::kMillisecond);
 
-// The same, until LVlast shows the sorted rows with their icons.
+// The same, until LVlast holds the sorted rows.
 void BM_LoadLastList(benchmark::State& state) {
     MonthFiles& f = month_files();
-    QTreeWidget list;
+    QTreeView list;
     QLabel count;
     setup_last_list_columns(&list);
     for (auto _ : state)
         load_last_list(f.ctx, &list, &count);
-    state.counters["rows"] = list.topLevelItemCount();
+    state.counters["rows"] = list.model()->rowCount();
 }
 BENCHMARK(BM_LoadLastList)->Unit(benchmark::kMillisecond);
 

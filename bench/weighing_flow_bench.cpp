@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -75,7 +76,8 @@ void BM_FinalWeighingOkToRefreshedLists(benchmark::State& state) {
 
     WeighingContext wctx;
     ScaleReading reading;
-    QTreeWidget LVsite, LVlast;
+    QTreeWidget LVsite;
+    QTreeView LVlast;
     QLabel c1, c2;
     setup_site_list_columns(&LVsite);
     setup_last_list_columns(&LVlast);
@@ -104,7 +106,7 @@ void BM_FinalWeighingOkToRefreshedLists(benchmark::State& state) {
             return f.result() == QDialog::Accepted;
         });
         ops.weigh_final();
-        benchmark::DoNotOptimize(LVlast.topLevelItemCount());
+        benchmark::DoNotOptimize(LVlast.model()->rowCount());
     }
 }
 BENCHMARK(BM_FinalWeighingOkToRefreshedLists)

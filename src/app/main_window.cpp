@@ -60,8 +60,8 @@ using ui::named;
 using ui::named_button;
 using ui::named_tool;
 
-QTreeWidget* list_view(QWidget* parent, const char* name) {
-    auto* lv = named(new QTreeWidget(parent), name);
+template <class View = QTreeWidget> View* list_view(QWidget* parent, const char* name) {
+    auto* lv = named(new View(parent), name);
     lv->setRootIsDecorated(false);
     lv->setUniformRowHeights(true);
     lv->setAlternatingRowColors(true);
@@ -104,7 +104,7 @@ QList<QStringList> row_texts(const QTreeWidget* lv) {
     return rows;
 }
 
-void set_list_font_size(QTreeWidget* lv, int size) {
+void set_list_font_size(QTreeView* lv, int size) {
     QFont f = lv->font();
     f.setPointSize(size);
     lv->setFont(f);
@@ -493,7 +493,7 @@ QWidget* TForm1::build_lists() {
     last_title->addWidget(SBedit_last);
     last_title->addWidget(SBdel_last);
     last_col->addLayout(last_title);
-    LVlast = list_view(last, "LVlast");
+    LVlast = list_view<QTreeView>(last, "LVlast");
     setup_last_list_columns(LVlast);
     last_col->addWidget(LVlast);
     return split;
@@ -623,7 +623,7 @@ void TForm1::apply_operator_rights() {
 
 void TForm1::lay_out_columns() {
     struct ListColumns {
-        QTreeWidget* list;
+        QTreeView* list;
         const int* bases;
         int count;
         int font_size;
@@ -635,7 +635,7 @@ void TForm1::lay_out_columns() {
     };
     for (const auto& l : lists) {
         l.list->setUpdatesEnabled(false);
-        for (int c = 0; c < l.count && c < l.list->columnCount(); ++c)
+        for (int c = 0; c < l.count && c < l.list->model()->columnCount(); ++c)
             l.list->setColumnWidth(c, scaled_column_width(l.bases[c], l.font_size));
         l.list->setColumnWidth(site_col_registry,
                                registry_column_width(l.list->columnWidth(site_col_registry), l.list->font()));

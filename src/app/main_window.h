@@ -15,6 +15,7 @@ class QLabel;
 class QTimer;
 class QPushButton;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class QVBoxLayout;
 class QWidget;
@@ -93,7 +94,7 @@ private:
     StatusPanels* status_bar_ = nullptr;
     StatusPanels* status_bar2_ = nullptr;
     QTreeWidget* LVsite = nullptr;
-    QTreeWidget* LVlast = nullptr;
+    QTreeView* LVlast = nullptr;
     QTreeWidget* LVmaterial_obs = nullptr;
     QLabel* Lcount_lvsite = nullptr;
     QLabel* Lcount_lvlast = nullptr;

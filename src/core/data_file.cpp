@@ -137,13 +137,15 @@ std::optional<QStringList> read_lines(const QString& path) {
 
 QStringList read_lines_or_empty(const QString& path) { return read_lines(path).value_or(QStringList{}); }
 
-std::optional<QStringList> read_last_nonempty_lines(const QString& path, int count) {
+std::optional<QStringList> read_last_nonempty_lines(const QString& path, int count, ByteSpan* span) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const qint64 size = f.size();
+    if (span)
+        *span = {size, size};
     if (count <= 0)
         return QStringList{};
-    const qint64 size = f.size();
     // Find where the count-th non-empty line from the end starts, reading
     // ever larger blocks backwards. `tail` holds the bytes [pos, size). In
     // code page 1250 every byte is one character, so LF and CR are found in
@@ -191,6 +193,8 @@ std::optional<QStringList> read_last_nonempty_lines(const QString& path, int cou
     }
     // Start 0: fewer lines than asked for, the first line (never counted, no
     // LF before it) is returned with the rest.
+    if (span)
+        span->start = start;
     const QString text = decode_1250(QByteArray::fromRawData(tail.constData() + (start - pos), size - start));
     QStringList lines;
     qsizetype from = 0;

@@ -24,7 +24,13 @@ QStringList read_lines_or_empty(const QString& path);
 // read_lines splits them. Reads backwards from the end of the file only as far
 // as those lines reach, so the newest lines of a long file cost no more than
 // the lines taken. A missing or unreadable file gives nullopt.
-std::optional<QStringList> read_last_nonempty_lines(const QString& path, int count);
+// With `span`, where the lines lie: from the first returned line's first byte
+// to the file's size as read.
+struct ByteSpan {
+    qint64 start = 0;
+    qint64 end = 0;
+};
+std::optional<QStringList> read_last_nonempty_lines(const QString& path, int count, ByteSpan* span = nullptr);
 
 // Appends one line with CR LF and syncs it, creating the file when missing.
 // An unfinished last line (left by an append that was killed) is first cut

@@ -14,6 +14,7 @@
 #include "weighing/weighing_lists.h"
 #include "weighing/weighing_math.h"
 
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace tx {
@@ -25,14 +26,12 @@ SiteRow site_row_of(const QTreeWidgetItem* row) {
     return {row->text(site_col_doc), row->text(site_col_registry), row->text(site_col_time_in)};
 }
 
-void select_row(QTreeWidget* list, int index, bool focus) {
+void select_row(QTreeWidget* list, int index) {
     QTreeWidgetItem* item = list->topLevelItem(index);
     if (!item)
         return;
     list->setCurrentItem(item);
     item->setSelected(true);
-    if (focus)
-        list->setFocus();
 }
 } // namespace
 
@@ -84,23 +83,28 @@ bool WeighingOperations::choose_site_row(bool auto_pick) {
         list->setCurrentItem(list->topLevelItem(0));
         list->topLevelItem(0)->setSelected(true);
     }
-    const QTreeWidgetItem* row = selected_row(list);
+    const QTreeWidgetItem* row = selected_site_row();
     if (!row)
         return false;
     wctx_.site_row = site_row_of(row);
     return true;
 }
 
-QTreeWidgetItem* WeighingOperations::selected_row(QTreeWidget* list) {
-    const auto selected = list->selectedItems();
+QTreeWidgetItem* WeighingOperations::selected_site_row() {
+    const auto selected = lists_.LVsite->selectedItems();
     if (!selected.isEmpty())
         return selected.front();
-    const bool site = list == lists_.LVsite;
-    ctx_.dialogs->error(site ? ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED1") + CR +
-                                   ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED2")
-                             : ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + CR +
-                                   ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+    ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED1") + CR +
+                        ctx_.msg(u"M_FMAIN_BEGINNING_WEIGHT_NOT_SELECTED2"));
     return nullptr;
+}
+
+int WeighingOperations::selected_finished_row() {
+    const int row = selected_last_row(lists_.LVlast);
+    if (row < 0)
+        ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED1") + CR +
+                            ctx_.msg(u"M_FMAIN_FINNISHED_WEIGHT_NOT_SELECTED2"));
+    return row;
 }
 
 bool WeighingOperations::confirm_finished(QStringView key_stem, const SelWRecord& sel) {
@@ -129,6 +133,9 @@ void WeighingOperations::load_site() {
 }
 void WeighingOperations::load_last() {
     load_last_list(ctx_, lists_.LVlast, lists_.Lcount_lvlast);
+}
+void WeighingOperations::refresh_last() {
+    refresh_last_list(ctx_, lists_.LVlast, lists_.Lcount_lvlast);
 }
 void WeighingOperations::observed() {
     if (reload_observed)
@@ -176,7 +183,7 @@ bool WeighingOperations::run_dialog() {
 
 void WeighingOperations::show_finished_weighing() {
     load_site();
-    load_last();
+    refresh_last();
     select_newest_last();
     observed();
 }
@@ -234,11 +241,11 @@ void WeighingOperations::edit_site() {
     if (!run_dialog())
         return;
     load_site();
-    select_row(list, index, false);
+    select_row(list, index);
 }
 
 void WeighingOperations::delete_site() {
-    const QTreeWidgetItem* row = selected_row(lists_.LVsite);
+    const QTreeWidgetItem* row = selected_site_row();
     if (!row)
         return;
     const SiteRow site = site_row_of(row);
@@ -253,12 +260,11 @@ void WeighingOperations::delete_site() {
 }
 
 void WeighingOperations::edit_finished() {
-    QTreeWidget* list = lists_.LVlast;
-    QTreeWidgetItem* item = selected_row(list);
-    if (!item)
+    QTreeView* list = lists_.LVlast;
+    const int index = selected_finished_row();
+    if (index < 0)
         return;
-    const int index = list->indexOfTopLevelItem(item);
-    wctx_.sel_w_record = sel_w_record_of(item);
+    wctx_.sel_w_record = sel_w_record_of(last_list_model(list)->row(index));
     const SelWRecord& sel = wctx_.sel_w_record;
     if (count_parts(sel.weight_doc, sel.registry, month_file_of_time_text(ctx_.data, sel.time_out)) > 0) {
         ctx_.dialogs->error(ctx_.msg(u"M_FMAIN_CANT_EDIT_MULTIPLE_WEIGHTING"));
@@ -277,21 +283,24 @@ void WeighingOperations::edit_finished() {
     if (!run_dialog())
         return;
     load_last();
-    select_row(list, index, true);
+    select_last_row(list, index);
+    list->setFocus();
     observed();
 }
 
 void WeighingOperations::delete_finished() {
-    const QTreeWidgetItem* item = selected_row(lists_.LVlast);
-    if (!item)
+    const int index = selected_finished_row();
+    if (index < 0)
         return;
-    const SelWRecord sel = sel_w_record_of(item);
+    const WeighingRow& row = last_list_model(lists_.LVlast)->row(index);
+    const SelWRecord sel = sel_w_record_of(row);
+    const std::optional<w_record> rec = row.rec;
     if (!confirm_finished(u"M_FMAIN_CONFIRM_DELETE_FINNISHED_WEIGHT", sel))
         return;
     if (server_down())
         return;
     QStringList errors;
-    const FinishedRemoval removal = remove_finished_weighing(ctx_, sel, row_record(item), errors);
+    const FinishedRemoval removal = remove_finished_weighing(ctx_, sel, rec, errors);
     for (const QString& text : errors)
         ctx_.dialogs->error(text);
     if (removal == FinishedRemoval::failed)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -26,7 +27,7 @@ public:
     struct Lists {
         QTreeWidget* LVsite = nullptr;
         QLabel* Lcount_lvsite = nullptr;
-        QTreeWidget* LVlast = nullptr;
+        QTreeView* LVlast = nullptr;
         QLabel* Lcount_lvlast = nullptr;
     };
 
@@ -73,8 +74,10 @@ private:
     bool display_connected();
     // The selected on-site row (the only one when none is selected).
     bool choose_site_row(bool auto_pick);
-    // The selected row of LVsite or LVlast, or nullptr after the not-selected error.
-    QTreeWidgetItem* selected_row(QTreeWidget* list);
+    // The selected row of LVsite, or nullptr after the not-selected error.
+    QTreeWidgetItem* selected_site_row();
+    // The selected row of LVlast, or -1 after the not-selected error.
+    int selected_finished_row();
     // The Yes/No question of editing or deleting a finished weighing (keys stem + 1, 2, 3).
     bool confirm_finished(QStringView key_stem, const SelWRecord& sel);
     // Display check, weighing context, the dialog; true after its OK, with a
@@ -89,6 +92,8 @@ private:
     void release_captured_weight();
     void load_site();
     void load_last();
+    // After a weighing was added: only the new lines of the month file when that is enough.
+    void refresh_last();
     void select_newest_last();
     void observed();
     bool server_down();

@@ -71,9 +71,10 @@ TEST(MainWindowFlow, TwoStepWeighingFromTheIndicatorToTheMonthFile) {
     ASSERT_EQ(month.size(), 1);
     EXPECT_EQ(get_field(month[0], 0), "KR12345");
     EXPECT_EQ(get_field(month[0], 1), "dw-1/2024");
-    auto* last = form.findChild<QTreeWidget*>("LVlast");
-    ASSERT_EQ(last->topLevelItemCount(), 1);
-    EXPECT_EQ(last->currentItem(), last->topLevelItem(0));
+    auto* last = form.findChild<QTreeView*>("LVlast");
+    ASSERT_EQ(last->model()->rowCount(), 1);
+    EXPECT_EQ(last->currentIndex().row(), 0);
+    EXPECT_TRUE(last->selectionModel()->isRowSelected(0, {}));
     EXPECT_TRUE(month[0].contains("\t24580\t10000\t14580\t")) << month[0].toStdString();
 
     // "Raport" lists it from the month file.
@@ -122,9 +123,9 @@ TEST(MainWindowFlow, SimulatedMassCarriesAMassCorrectionNote) {
     const QStringList month = read_lines_or_empty(w.ctx.data.file("202403.txt"));
     ASSERT_EQ(month.size(), 1);
     EXPECT_EQ(get_field(month[0], 32), note);
-    auto* last = form.findChild<QTreeWidget*>("LVlast");
-    ASSERT_EQ(last->topLevelItemCount(), 1);
-    EXPECT_EQ(last->topLevelItem(0)->text(last_col_update_info), note);
+    auto* last = form.findChild<QTreeView*>("LVlast");
+    ASSERT_EQ(last->model()->rowCount(), 1);
+    EXPECT_EQ(last->model()->index(0, last_col_update_info).data().toString(), note);
 
     // The indicator's own mass carries no note.
     w.ports.made[0]->inject("\x02"

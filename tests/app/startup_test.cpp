@@ -328,7 +328,7 @@ TEST(MainWindow, LayoutAtItsOwnSizeKeepsButtonsAndTextsWhole) {
 
     // "Nr rej." shows registrations of the record's whole 11 characters.
     for (const char* list : {"LVsite", "LVlast"}) {
-        auto* lv = form.findChild<QTreeWidget*>(list);
+        auto* lv = form.findChild<QTreeView*>(list);
         const int text = lv->fontMetrics().horizontalAdvance(QStringLiteral("WPR 12345AB"));
         EXPECT_GE(lv->columnWidth(1), text + 8) << list;
     }

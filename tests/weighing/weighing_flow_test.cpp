@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ struct Flow : ::testing::Test {
     Workspace ws;
     WeighingContext wctx;
     ScaleReading reading;
-    QTreeWidget LVsite, LVlast;
+    QTreeWidget LVsite;
+    QTreeView LVlast;
     QLabel Lcount_lvsite, Lcount_lvlast;
     std::unique_ptr<TFwazenie> dialog;
     std::unique_ptr<WeighingOperations> ops;
@@ -91,8 +93,10 @@ struct Flow : ::testing::Test {
     }
     void select_last(int row) {
         LVlast.clearSelection();
-        LVlast.topLevelItem(row)->setSelected(true);
+        LVlast.selectionModel()->select(LVlast.model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    int finished_rows() const { return LVlast.model()->rowCount(); }
 };
 
 void vehicle(TFwazenie& f) {
@@ -133,8 +137,8 @@ TEST_F(Flow, TwoStepWeighingGoesThroughTheSiteToTheMonthFile) {
     EXPECT_EQ(r.total_price_net, 78500);
     EXPECT_EQ(stock("Piasek"), -7850);
     EXPECT_EQ(LVsite.topLevelItemCount(), 0);
-    ASSERT_EQ(LVlast.topLevelItemCount(), 1);
-    EXPECT_TRUE(LVlast.topLevelItem(0)->isSelected());
+    ASSERT_EQ(finished_rows(), 1);
+    EXPECT_EQ(selected_last_row(&LVlast), 0);
 
     // deleting it gives the stock back and empties the month file
     select_last(0);
@@ -142,7 +146,7 @@ TEST_F(Flow, TwoStepWeighingGoesThroughTheSiteToTheMonthFile) {
     ops->delete_finished();
     EXPECT_TRUE(lines("202403.txt").isEmpty());
     EXPECT_EQ(stock("Piasek"), 0);
-    EXPECT_EQ(LVlast.topLevelItemCount(), 0);
+    EXPECT_EQ(finished_rows(), 0);
 }
 
 TEST_F(Flow, IntermediateWeighingsEndInASummaryWithThreeParts) {
@@ -512,12 +516,12 @@ TEST_F(Flow, DeletingAWeighingAlreadyDeletedElsewhereGivesNoStockBack) {
     ws.write_data("202403.txt", "");
     ws.write_data("material.txt", "Piasek\t0\t0\t0\t10.00\t23\t12.30\t1\t0\n"
                                   "Żwir\t0\t0\t0\t2.00\tzw.\t2.00\t2\t0\n");
-    ASSERT_EQ(LVlast.topLevelItemCount(), 1);
+    ASSERT_EQ(finished_rows(), 1);
     select_last(0);
     ws.dialogs.answers.push_back(ui::Answer::Yes);
     ops->delete_finished();
     EXPECT_EQ(stock("Piasek"), 0);
-    EXPECT_EQ(LVlast.topLevelItemCount(), 0);
+    EXPECT_EQ(finished_rows(), 0);
     EXPECT_TRUE(ws.dialogs.errors().isEmpty());
 }
 

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,29 @@ QStringList column(const QTreeWidget& list, int col) {
     return t;
 }
 
+// What the finished list's view shows: a cell, a row, a column.
+QString cell(const QTreeView& list, int row, int col, int role = Qt::DisplayRole) {
+    return list.model()->index(row, col).data(role).toString();
+}
+QStringList row_texts(const QTreeView& list, int row) {
+    QStringList t;
+    for (int c = 0; c < list.model()->columnCount(); ++c)
+        t << cell(list, row, c);
+    return t;
+}
+QStringList column(const QTreeView& list, int col) {
+    QStringList t;
+    for (int i = 0; i < list.model()->rowCount(); ++i)
+        t << cell(list, i, col);
+    return t;
+}
+QIcon icon(const QTreeView& list, int row) {
+    return list.model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+}
+int current_row(const QTreeView& list) {
+    return list.currentIndex().isValid() ? list.currentIndex().row() : -1;
+}
+
 QString finished_line(const QString& doc, const QString& time_in, const QString& time_out) {
     w_record r;
     r.registry = "WA1";
@@ -47,7 +72,8 @@ QString finished_line(const QString& doc, const QString& time_in, const QString&
 }
 
 struct Lists {
-    QTreeWidget site, last;
+    QTreeWidget site;
+    QTreeView last;
     QLabel site_count{"(7)"}, last_count{"(7)"};
     Lists() {
         setup_site_list_columns(&site);
@@ -71,22 +97,23 @@ TEST(WeighingLists, HandMadeJanuaryContinuesIntoDecemberAndStopsAtTheMalformedLi
               (QStringList{"dw-92/2023", "dw-93/2023", "dw-1/2024", "dw-2/2024", "dw-3/2024"}));
     EXPECT_EQ(l.last_count.text(), "(5)");
     EXPECT_EQ(
-        row_texts(l.last.topLevelItem(2)),
+        row_texts(l.last, 2),
         (QStringList{"dw-1/2024", "WA12345", "2024-01-02, 08:00:00", "2024-01-02, 09:15:30", "12000", "4000",
                      "8000", QString::fromUtf8("Przedsiębiorstwo Łąka"), QString::fromUtf8("Żwir płukany"),
                      "61.50", "492.00", "Jan Kowalski", "pilne", "2024-01-02 09:20 ADMINISTRATOR"}));
     // The line of 33 fields: no prices, kind from its masses (issue).
-    EXPECT_EQ(row_texts(l.last.topLevelItem(3)),
+    EXPECT_EQ(row_texts(l.last, 3),
               (QStringList{"dw-2/2024", "KR777", "2024-01-03, 10:00:00", "2024-01-03, 11:00:00", "5000",
                            "15000", "10000", "Budmar", "Piasek", "", "", "", "", ""}));
-    EXPECT_EQ(row_record(l.last.topLevelItem(3))->kind, kind_issue);
-    EXPECT_EQ(row_line(l.last.topLevelItem(0)).section('\t', 1, 1), "dw-92/2023");
+    EXPECT_EQ(last_list_model(&l.last)->row(3).rec.kind, kind_issue);
+    EXPECT_EQ(last_list_model(&l.last)->row(0).line.section('\t', 1, 1), "dw-92/2023");
+    EXPECT_EQ(cell(l.last, 3, last_col_weight_net, Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
 
     // Icons by kind: 4, 2, 2, 1, 5.
     const int kinds[] = {4, 2, 2, 1, 5};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(l.last.topLevelItem(i)->icon(0).pixmap(16).toImage(),
-                  weighing_kind_icon(kinds[i]).pixmap(16).toImage())
+        EXPECT_EQ(icon(l.last, i).pixmap(16).toImage(), weighing_kind_icon(kinds[i]).pixmap(16).toImage())
             << i;
 
     // With the default limit every month back to the 25th is read.
@@ -97,7 +124,7 @@ TEST(WeighingLists, HandMadeJanuaryContinuesIntoDecemberAndStopsAtTheMalformedLi
               (QStringList{"dw-3/2024", "dw-2/2024", "dw-1/2024", "dw-93/2023", "dw-92/2023", "dw-91/2023",
                            "dw-90/2023", "dw-80/2023"}));
     EXPECT_EQ(l.last_count.text(), "(8)");
-    EXPECT_TRUE(l.last.topLevelItem(7)->icon(0).isNull()); // kind 0 has no picture
+    EXPECT_TRUE(icon(l.last, 7).isNull()); // kind 0 has no picture
 
     // Only today's: the single weighing of 2024-01-10.
     w.ctx.settings.Wazenia_zakonczone_tylko_dzisiejsze = true;
@@ -251,20 +278,20 @@ TEST(WeighingLists, SortSettingsAndTheNewestFinishedRow) {
         w.ctx.settings.Sortowanie_tabeli_wazen_zakonczonych = c.setting;
         load_last_list(w.ctx, &l.last, &l.last_count);
         EXPECT_EQ(column(l.last, last_col_doc), c.order) << c.setting;
-        QTreeWidgetItem* newest = select_newest_last_row(&l.last, c.setting);
+        const WeighingRow* newest = select_newest_last_row(&l.last, c.setting);
         ASSERT_NE(newest, nullptr);
-        EXPECT_EQ(newest->text(0), c.newest) << c.setting;
-        EXPECT_EQ(l.last.currentItem(), newest);
-        EXPECT_EQ(l.last.selectedItems(), QList<QTreeWidgetItem*>{newest});
+        EXPECT_EQ(newest->texts[0], c.newest) << c.setting;
+        EXPECT_EQ(cell(l.last, current_row(l.last), 0), c.newest);
+        EXPECT_EQ(selected_last_row(&l.last), current_row(l.last));
     }
 
     // Re-sorting the shown rows keeps the current row current.
     sort_last_list(&l.last, 0);
     EXPECT_EQ(column(l.last, last_col_doc), (QStringList{"C", "A", "B"}));
-    EXPECT_EQ(l.last.currentItem()->text(0), "C");
-    EXPECT_TRUE(l.last.currentItem()->isSelected());
+    EXPECT_EQ(cell(l.last, current_row(l.last), 0), "C");
+    EXPECT_EQ(selected_last_row(&l.last), current_row(l.last));
 
-    SelWRecord sel = sel_w_record_of(l.last.currentItem());
+    SelWRecord sel = sel_w_record_of(last_list_model(&l.last)->row(selected_last_row(&l.last)));
     EXPECT_EQ(sel.weight_doc, "C");
     EXPECT_EQ(sel.time_in, "2024-02-28, 08:00:00");
     EXPECT_EQ(sel.time_out, "2024-03-04, 08:00:00");
@@ -303,11 +330,111 @@ TEST(WeighingLists, KindIconsAreDistinctPictures) {
 TEST(WeighingLists, ColumnsHaveTheirTitlesAndBaseWidths) {
     Lists l;
     ASSERT_EQ(l.site.columnCount(), int(site_column_count));
-    ASSERT_EQ(l.last.columnCount(), int(last_column_count));
+    ASSERT_EQ(l.last.model()->columnCount(), int(last_column_count));
     EXPECT_EQ(l.site.headerItem()->text(site_col_time_in), QString::fromUtf8("Ważenie pocz."));
-    EXPECT_EQ(l.last.headerItem()->text(last_col_time_out), QString::fromUtf8("Ważenie końc."));
-    EXPECT_EQ(l.last.headerItem()->text(last_col_total_gross), QString::fromUtf8("Wartość b"));
+    QAbstractItemModel* titles = l.last.model();
+    EXPECT_EQ(titles->headerData(last_col_time_out, Qt::Horizontal).toString(),
+              QString::fromUtf8("Ważenie końc."));
+    EXPECT_EQ(titles->headerData(last_col_total_gross, Qt::Horizontal).toString(),
+              QString::fromUtf8("Wartość b"));
+    // A translation replaces a title through the header model.
+    EXPECT_TRUE(titles->setHeaderData(last_col_doc, Qt::Horizontal, QStringLiteral("Doc no.")));
+    EXPECT_EQ(l.last.header()->model()->headerData(last_col_doc, Qt::Horizontal).toString(), "Doc no.");
     EXPECT_EQ(l.site.columnWidth(site_col_vat), 40);
     EXPECT_EQ(l.last.columnWidth(last_col_doc), 130);
     EXPECT_EQ(l.last.columnWidth(last_col_total_gross), 80);
+}
+
+// After a weighing the list is refreshed from the lines added to the month
+// file. Whatever happened to the files meanwhile, the rows must be those a
+// full load shows, in the same order.
+TEST(WeighingLists, RefreshShowsWhatAFullLoadShows) {
+    auto line = [](const QString& doc, int day, int hour) {
+        const QString d =
+            QString("2024-03-%1, %2:00:00").arg(day, 2, 10, QChar('0')).arg(hour, 2, 10, QChar('0'));
+        return finished_line(doc, d, QString("2024-03-%1, 23:00:00").arg(day, 2, 10, QChar('0')));
+    };
+    auto february = [](const QString& doc) {
+        return finished_line(doc, "2024-02-10, 08:00:00", "2024-02-10, 09:00:00");
+    };
+    const QString march = "202403.txt";
+    struct Case {
+        const char* what;
+        std::function<void(test::Workspace&)> change;
+    } cases[] = {
+        {"one weighing added",
+         [&](test::Workspace& w) { ASSERT_TRUE(append_line(w.ctx.data.file(march), line("n1", 2, 9))); }},
+        {"more added than the list holds",
+         [&](test::Workspace& w) {
+             QStringList lines;
+             for (int i = 0; i < 7; ++i)
+                 lines << line(QString("n%1").arg(i), 1 + i % 4, 12 - i);
+             ASSERT_TRUE(append_lines(w.ctx.data.file(march), lines));
+         }},
+        {"a shown line rewritten elsewhere",
+         [&](test::Workspace& w) {
+             QStringList lines = read_lines_or_empty(w.ctx.data.file(march));
+             lines[1] = line("x2", 3, 5);
+             ASSERT_TRUE(write_lines_atomic(w.ctx.data.file(march), lines));
+             ASSERT_TRUE(append_line(w.ctx.data.file(march), line("n1", 2, 9)));
+         }},
+        {"an older month changed",
+         [&](test::Workspace& w) {
+             ASSERT_TRUE(append_line(w.ctx.data.file("202402.txt"), february("f9")));
+             ASSERT_TRUE(append_line(w.ctx.data.file(march), line("n1", 2, 9)));
+         }},
+        {"a line that does not parse added",
+         [&](test::Workspace& w) {
+             ASSERT_TRUE(append_lines(w.ctx.data.file(march), {"zepsuty wiersz", line("n1", 2, 9)}));
+         }},
+        {"a new month began",
+         [&](test::Workspace& w) { w.clock.set(QDateTime(QDate(2024, 4, 1), QTime(6, 0))); }},
+        {"settings changed",
+         [&](test::Workspace& w) {
+             w.ctx.settings.Ilosc_wazen_zakonczonych = 6;
+             ASSERT_TRUE(append_line(w.ctx.data.file(march), line("n1", 2, 9)));
+         }},
+    };
+    for (int setting : {0, 3}) {
+        for (const Case& c : cases) {
+            test::Workspace w; // 2024-03-05
+            w.ctx.settings.Ilosc_wazen_zakonczonych = 5;
+            w.ctx.settings.Sortowanie_tabeli_wazen_zakonczonych = setting;
+            ASSERT_TRUE(append_lines(w.ctx.data.file("202402.txt"),
+                                     {february("f1"), february("f2"), february("f3")}));
+            ASSERT_TRUE(
+                append_lines(w.ctx.data.file(march), {line("m1", 4, 8), line("m2", 1, 8), line("m3", 3, 8)}));
+            Lists refreshed, loaded;
+            load_last_list(w.ctx, &refreshed.last, &refreshed.last_count);
+            c.change(w);
+            refresh_last_list(w.ctx, &refreshed.last, &refreshed.last_count);
+            load_last_list(w.ctx, &loaded.last, &loaded.last_count);
+            SCOPED_TRACE(std::string(c.what) + " / setting " + std::to_string(setting));
+            ASSERT_EQ(refreshed.last.model()->rowCount(), loaded.last.model()->rowCount());
+            for (int r = 0; r < loaded.last.model()->rowCount(); ++r)
+                EXPECT_EQ(row_texts(refreshed.last, r), row_texts(loaded.last, r)) << r;
+            EXPECT_EQ(refreshed.last_count.text(), loaded.last_count.text());
+            // A second weighing refreshes from where the first one left off.
+            ASSERT_TRUE(append_line(w.ctx.data.file(march), line("z", 5, 6)));
+            refresh_last_list(w.ctx, &refreshed.last, &refreshed.last_count);
+            load_last_list(w.ctx, &loaded.last, &loaded.last_count);
+            EXPECT_EQ(column(refreshed.last, last_col_doc), column(loaded.last, last_col_doc));
+        }
+    }
+}
+
+TEST(WeighingLists, RefreshAfterAWeighingKeepsTheSelectedRow) {
+    test::Workspace w;
+    ASSERT_TRUE(append_lines(w.ctx.data.file("202403.txt"),
+                             {finished_line("a", "2024-03-01, 08:00:00", "2024-03-01, 09:00:00"),
+                              finished_line("b", "2024-03-02, 08:00:00", "2024-03-02, 09:00:00")}));
+    Lists l;
+    load_last_list(w.ctx, &l.last, &l.last_count);
+    select_last_row(&l.last, 1);
+    ASSERT_TRUE(append_line(w.ctx.data.file("202403.txt"),
+                            finished_line("new", "2024-02-28, 08:00:00", "2024-03-05, 07:00:00")));
+    refresh_last_list(w.ctx, &l.last, &l.last_count);
+    EXPECT_EQ(column(l.last, last_col_doc), (QStringList{"new", "a", "b"}));
+    EXPECT_EQ(l.last_count.text(), "(3)");
+    EXPECT_EQ(cell(l.last, selected_last_row(&l.last), 0), "b");
 }
