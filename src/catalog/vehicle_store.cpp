@@ -106,7 +106,7 @@ public:
         size_t cap = 16;
         while (cap < size_t(expected) * 2)
             cap *= 2;
-        slots_.assign(cap, -1);
+        slots_.assign(cap, Slot{});
         keys_.reserve(size_t(expected));
         hashes_.reserve(size_t(expected));
     }
@@ -114,14 +114,14 @@ public:
     int insert(QStringView text) {
         const size_t h = hash(text);
         size_t i = h & (slots_.size() - 1);
-        while (slots_[i] >= 0) {
-            const int id = slots_[i];
-            if (hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
+        while (slots_[i].id >= 0) {
+            const int id = slots_[i].id;
+            if (slots_[i].hash == quint32(h) && hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
                 return id;
             i = (i + 1) & (slots_.size() - 1);
         }
         const int id = int(keys_.size());
-        slots_[i] = id;
+        slots_[i] = {id, quint32(h)};
         keys_.push_back(text);
         hashes_.push_back(h);
         if (keys_.size() * 2 > slots_.size())
@@ -132,9 +132,9 @@ public:
     int find(QStringView text) const {
         const size_t h = hash(text);
         size_t i = h & (slots_.size() - 1);
-        while (slots_[i] >= 0) {
-            const int id = slots_[i];
-            if (hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
+        while (slots_[i].id >= 0) {
+            const int id = slots_[i].id;
+            if (slots_[i].hash == quint32(h) && hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
                 return id;
             i = (i + 1) & (slots_.size() - 1);
         }
@@ -153,17 +153,23 @@ private:
         return size_t(h ^ (h >> 29));
     }
     void grow() {
-        std::vector<int> bigger(slots_.size() * 2, -1);
+        std::vector<Slot> bigger(slots_.size() * 2);
         for (size_t id = 0; id < keys_.size(); ++id) {
             size_t i = hashes_[id] & (bigger.size() - 1);
-            while (bigger[i] >= 0)
+            while (bigger[i].id >= 0)
                 i = (i + 1) & (bigger.size() - 1);
-            bigger[i] = int(id);
+            bigger[i] = {int(id), quint32(hashes_[id])};
         }
         slots_ = std::move(bigger);
     }
 
-    std::vector<int> slots_;
+    // A number and the low half of its text's hash: a probe past another
+    // text rarely needs to look further than the slot.
+    struct Slot {
+        int id = -1;
+        quint32 hash = 0;
+    };
+    std::vector<Slot> slots_;
     std::vector<QStringView> keys_;
     std::vector<size_t> hashes_;
 };
@@ -251,6 +257,18 @@ std::optional<double> tare_number(QStringView field) {
             return v;
     }
     return to_number(field.toString());
+}
+
+// The registration of a line, its first field. The whole-file passes take it
+// from half a million lines: a plain scan over the few characters before the
+// first tab costs less than the general search.
+QStringView first_field(QStringView line) {
+    const QChar* p = line.data();
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n && p[i] != u'\t')
+        ++i;
+    return line.first(i);
 }
 
 } // namespace
@@ -506,7 +524,7 @@ private:
         if (!by_registry_built_) {
             by_registry_.reserve(size_t(size()));
             for (int i = 0; i < size(); ++i)
-                by_registry_.push_back({field_view(line(i), 0), i});
+                by_registry_.push_back({first_field(line(i)), i});
             std::sort(by_registry_.begin(), by_registry_.end());
             by_registry_built_ = true;
         }
@@ -531,7 +549,7 @@ private:
         KeyIndex keys;
         keys.reserve(size_t(size()));
         for (int i = 0; i < size(); ++i)
-            if (const QStringView reg = field_view(line(i), 0); offered_registry(reg))
+            if (const QStringView reg = first_field(line(i)); offered_registry(reg))
                 keys.push_back({offered_key(reg), 0});
         std::sort(keys.begin(), keys.end());
         for (const KeyedLine& k : keys) {
@@ -596,7 +614,7 @@ private:
         TextIds regs(n);
         std::vector<int> reg_of(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            reg_of[size_t(i)] = regs.insert(field_view(line(i), 0));
+            reg_of[size_t(i)] = regs.insert(first_field(line(i)));
         const std::vector<int> rank = collation_ranks(regs);
         std::vector<int> start(size_t(regs.size()) + 1, 0);
         for (int i = 0; i < n; ++i)
@@ -661,14 +679,27 @@ public:
     };
     const Solo* solo(QStringView registry) const {
         QMutexLocker lock(&mutex_);
+        build_solo();
+        const int id = solo_ids_->find(registry);
+        return id < 0 ? nullptr : &solo_[size_t(id)];
+    }
+    // The list asks for every registration: the index is built while the
+    // text just read is still in the processor's cache.
+    void prepare_solo() const {
+        QMutexLocker lock(&mutex_);
+        build_solo();
+    }
+
+private:
+    void build_solo() const {
         if (!solo_ids_) {
             solo_ids_.emplace(size());
             for (int i = 0; i < size(); ++i) {
                 const QStringView l = line(i);
                 // fields 0 and 1 in one pass: the registration, then an empty trailer
-                const qsizetype tab = l.indexOf(u'\t');
-                const QStringView reg = tab < 0 ? l : l.left(tab);
-                if (tab >= 0 && tab + 1 < l.size() && l[tab + 1] != u'\t')
+                const QStringView reg = first_field(l);
+                const qsizetype tab = reg.size();
+                if (tab + 1 < l.size() && l[tab + 1] != u'\t')
                     continue;
                 const int id = solo_ids_->insert(reg);
                 if (id == int(solo_.size()))
@@ -677,17 +708,14 @@ public:
                 if (e.time_line < 0)
                     e.time_line = i;
                 if (e.tare_line < 0)
-                    if (auto v = tare_number(field_view(l, 2))) {
+                    if (auto v = tare_number(first_field(tab + 2 <= l.size() ? l.sliced(tab + 2) : QStringView()))) {
                         e.tare_line = i;
                         e.tare = *v;
                     }
             }
         }
-        const int id = solo_ids_->find(registry);
-        return id < 0 ? nullptr : &solo_[size_t(id)];
     }
 
-private:
     TextLines text_;
     std::vector<QStringView> lines_;
     OwnTexts own_;
@@ -931,6 +959,8 @@ std::optional<VehicleList> VehicleList::load(const QString& vehicles_path, const
     if (!list.file_)
         return std::nullopt;
     list.tares_ = tare_file(tares_path);
+    if (list.tares_)
+        list.tares_->prepare_solo();
     list.decimals_ = decimals;
     std::vector<int> order = list.file_->list_order();
     if (upper_filter.isEmpty()) {

@@ -33,16 +33,79 @@ qsizetype TextLines::line_at(qsizetype pos) const {
     return qsizetype(it - spans_.begin()) - 1;
 }
 
+namespace {
+
+// The code page as a table of one UTF-16 unit per byte, taken from the
+// codec once; `usable` is false when the codec does not give that.
+struct ByteTable {
+    char16_t to_utf16[256] = {};
+    bool usable = false;
+    bool ascii = false; // bytes below 128 decode to themselves
+};
+
+const ByteTable& byte_table() {
+    static const ByteTable table = [] {
+        ByteTable t;
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        const QString text = decode_1250(all);
+        if (text.size() != 256)
+            return t;
+        t.usable = true;
+        t.ascii = true;
+        for (int b = 0; b < 256; ++b) {
+            t.to_utf16[b] = text[b].unicode();
+            if (b < 128 && t.to_utf16[b] != char16_t(b))
+                t.ascii = false;
+            // Only LF and CR may decode to LF and CR, or lines would not lie where the bytes say.
+            if ((t.to_utf16[b] == u'\n' || t.to_utf16[b] == u'\r') && b != '\n' && b != '\r')
+                t.usable = false;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Decodes `n` bytes into `out`. Text files are mostly ASCII: runs of eight
+// such bytes are widened without the table.
+void decode_into(const ByteTable& t, const char* bytes, qsizetype n, char16_t* out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype i = 0;
+    if (t.ascii) {
+        for (; i + 8 <= n; i += 8) {
+            quint64 v;
+            std::memcpy(&v, s + i, 8);
+            if (v & 0x8080808080808080ull)
+                for (qsizetype k = i; k < i + 8; ++k)
+                    out[k] = t.to_utf16[s[k]];
+            else
+                for (qsizetype k = i; k < i + 8; ++k)
+                    out[k] = char16_t(s[k]);
+        }
+    }
+    for (; i < n; ++i)
+        out[i] = t.to_utf16[s[i]];
+}
+
+} // namespace
+
 std::optional<TextLines> read_text_lines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Read in blocks, each split at its line ends and decoded onto the one
-    // text: no copy of the whole file's bytes is kept beside the text. Code
-    // page 1250 gives one character per byte, and only the bytes of LF and CR
-    // decode to them, so the lines lie where the bytes say.
+    const ByteTable& table = byte_table();
+    if (!table.usable) {
+        const QByteArray all = f.readAll();
+        return TextLines(decode_1250(all));
+    }
+    // Read in blocks, each decoded straight onto the one text and split at
+    // its line ends: no copy of the whole file's bytes is kept beside the
+    // text. One character per byte, and only the bytes of LF and CR decode to
+    // them, so the lines lie where the bytes say.
     TextLines lines;
-    lines.text_.reserve(qsizetype(f.size()));
+    qsizetype length = 0;
+    lines.text_.resize(qsizetype(f.size()));
     lines.spans_.reserve(size_t(f.size() / 80 + 1));
     QByteArray block(qsizetype(1) << 20, Qt::Uninitialized);
     qsizetype line_start = 0;
@@ -59,20 +122,19 @@ std::optional<TextLines> read_text_lines(const QString& path) {
             return std::nullopt;
         if (n == 0)
             break;
-        const qsizetype at = lines.text_.size();
-        const QString decoded = decode_1250(QByteArray::fromRawData(block.constData(), qsizetype(n)));
-        if (decoded.size() != n) {
-            // Not one character per byte: decode the whole file at once.
-            f.seek(0);
-            return TextLines(decode_1250(f.readAll()));
-        }
-        lines.text_.append(decoded);
+        // The file may have grown since its size was taken.
+        if (length + n > lines.text_.size())
+            lines.text_.resize(std::max(length + qsizetype(n), lines.text_.size() * 2));
+        decode_into(table, block.constData(), qsizetype(n), reinterpret_cast<char16_t*>(lines.text_.data()) + length);
+        const qsizetype at = length;
+        length += qsizetype(n);
         const char* d = block.constData();
         for (const char* p = d; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(d + n - p)))); ++p)
             add_line(at + (p - d));
     }
-    if (line_start < lines.text_.size())
-        add_line(lines.text_.size());
+    lines.text_.truncate(length);
+    if (line_start < length)
+        add_line(length);
     return lines;
 }
 

@@ -399,12 +399,6 @@ QVariant LastListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-Qt::ItemFlags LastListModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-}
-
 QVariant LastListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= titles_.size())
         return {};

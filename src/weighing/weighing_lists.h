@@ -141,7 +141,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     // Column titles can be replaced (the translation does it through here).
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
