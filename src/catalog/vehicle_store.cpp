@@ -377,6 +377,16 @@ public:
 
     int size() const { return int(lines_.size()); }
     QStringView line(int i) const { return lines_[size_t(i)]; }
+    // A pass over every line's start finds them long out of the cache after
+    // reading a large file: the start of a line further on is asked for early.
+    void prefetch_line(int i) const {
+#if defined(__GNUC__)
+        if (i < size())
+            __builtin_prefetch(lines_[size_t(i)].data());
+#else
+        Q_UNUSED(i);
+#endif
+    }
 
     // ---- changes of this module's own writes
     void append(const QString& text) {
@@ -523,8 +533,10 @@ private:
     const KeyIndex& by_registry() const {
         if (!by_registry_built_) {
             by_registry_.reserve(size_t(size()));
-            for (int i = 0; i < size(); ++i)
+            for (int i = 0; i < size(); ++i) {
+                prefetch_line(i + 16);
                 by_registry_.push_back({first_field(line(i)), i});
+            }
             std::sort(by_registry_.begin(), by_registry_.end());
             by_registry_built_ = true;
         }
