@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(CardEndToEnd, DriverWeighsInAndOutWithCardAndKeypadOnlyWhileTheTruckStands)
     ASSERT_TRUE(form.start_working());
     auto* display = form.findChild<QLabel*>("Ldisplay");
     auto* site = form.findChild<QTreeWidget*>("LVsite");
-    auto* last = form.findChild<QTreeWidget*>("LVlast");
+    auto* last = form.findChild<QTreeView*>("LVlast");
     auto shown = [&] { return display->text().toInt(); };
     auto event = [&] { return form.panel_text(panel_event); };
     // The reader's next frames; true once the event panel says `expected`.
@@ -102,7 +103,7 @@ TEST(CardEndToEnd, DriverWeighsInAndOutWithCardAndKeypadOnlyWhileTheTruckStands)
     EXPECT_EQ(out.weight_net, 1000);
     EXPECT_TRUE(read_lines_or_empty(w.ctx.data.plac).isEmpty());
     EXPECT_EQ(site->topLevelItemCount(), 0);
-    EXPECT_EQ(last->topLevelItemCount(), 1);
+    EXPECT_EQ(last->model()->rowCount(), 1);
     EXPECT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
 }
 
