@@ -32,8 +32,9 @@ inline QMap<QString, QByteArray> fill_data_folder(const QString& folder, int big
     texts["pusty.txt"] = QByteArray();
     texts["Klient.TXT"] = encode_1250(QStringLiteral("Łódź\tul. Świętego\r\n"));
     QByteArray month;
+    // 64 bits: i * 7919 passes the int range at 271,000 lines.
     for (int i = 0; i < big_lines; ++i)
-        month += "dw-" + QByteArray::number(i) + "/2024\tWA" + QByteArray::number(i * 7919 % 100000) +
+        month += "dw-" + QByteArray::number(i) + "/2024\tWA" + QByteArray::number(qint64(i) * 7919 % 100000) +
                  "\t2024-03-05, 07:04:09\t24580\t10000\t14580\r\n";
     texts["202403.txt"] = month;
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
