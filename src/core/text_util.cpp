@@ -127,15 +127,28 @@ QString to_local_decimal(const QString& s) {
 }
 
 std::optional<double> to_number(const QString& s) {
-    QString t = comma_to_dot(s);
-    if (t.isEmpty())
-        return std::nullopt;
-    for (QChar c : t)
-        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+    // Every indicator frame's mass passes through here, so the digits are
+    // parsed from a small buffer: QString::toDouble tries names such as "nan"
+    // and "inf" first and took a fifth of a frame's time.
+    char buffer[64] = {};
+    qsizetype n = 0;
+    for (QChar c : s) {
+        const char16_t u = c == u',' ? u'.' : c.unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'+' || u == u'e' || u == u'E'))
             return std::nullopt;
-    bool ok = false;
-    double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+        if (n == qsizetype(sizeof buffer))
+            return std::nullopt; // no mass or price is that long
+        buffer[n++] = char(u);
+    }
+    // from_chars takes no leading "+"; one is allowed before the digits.
+    const char* first = buffer;
+    if (n > 1 && buffer[0] == '+' && buffer[1] != '-' && buffer[1] != '+')
+        ++first;
+    if (n == 0)
+        return std::nullopt;
+    double v = 0;
+    const auto [end, error] = std::from_chars(first, buffer + n, v);
+    if (error != std::errc() || end != buffer + n || !std::isfinite(v))
         return std::nullopt;
     return v;
 }

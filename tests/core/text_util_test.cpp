@@ -48,8 +48,14 @@ TEST(Numbers, LocalDecimalFollowsTheSystemSeparator) {
 TEST(Numbers, ToNumberRejectsBlanksSeparatorsAndLetters) {
     EXPECT_EQ(to_number("12,5"), 12.5);
     EXPECT_EQ(to_number("-3.25"), -3.25);
-    for (const char* bad : {"", " 1", "1 000", "12kg", "abc", "1.2.3"})
-        EXPECT_FALSE(to_number(bad).has_value()) << bad;
+    for (const char* bad : {"", " 1", "1 000", "12kg", "abc", "1.2.3", "+-5", "--5", "+", "-", ".", "1e",
+                            "e5", "1e999", "\u0663", "1.5e+"})
+        EXPECT_FALSE(to_number(QString::fromUtf8(bad)).has_value()) << bad;
+    // The forms a typed or received number takes, as the C locale reads them.
+    for (const char* good : {"0", "007", "+5", "-0", "5.", ".5", "-.5", "1e3", "2.5E-2", "24580", "-3,75"}) {
+        const QString text = QString::fromUtf8(good);
+        EXPECT_EQ(to_number(text), QString(text).replace(u',', u'.').toDouble()) << good;
+    }
     EXPECT_EQ(to_integer("0042"), 42);
     EXPECT_FALSE(to_integer("4.2").has_value());
 }
