@@ -7,6 +7,7 @@
 #include "core/text_util.h"
 #include "ui/line_edits.h"
 #include "ui/named_widgets.h"
+#include "ui/row_lists.h"
 #include "ui/translation.h"
 #include "ui/window_size.h"
 
@@ -98,12 +99,8 @@ TFcars::TFcars(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     LVcar = named(new QTreeView(this), "LVcar");
     model_ = new Model(list_, this);
     LVcar->setModel(model_);
-    LVcar->setRootIsDecorated(false);
-    LVcar->setItemsExpandable(false);
-    LVcar->setUniformRowHeights(true);
+    ui::make_row_list(LVcar);
     LVcar->setSortingEnabled(false); // rows arrive in list order
-    LVcar->setSelectionMode(QAbstractItemView::SingleSelection);
-    LVcar->setAllColumnsShowFocus(true);
     const int widths[11] = {80, 140, 70, 90, 200, 200, 95, 90, 70, 130, 110};
     for (int i = 0; i < 11; ++i)
         LVcar->setColumnWidth(i, widths[i]);

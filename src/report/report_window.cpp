@@ -12,6 +12,7 @@
 #include "report/waste_transfer_page.h"
 #include "ui/line_edits.h"
 #include "ui/named_widgets.h"
+#include "ui/row_lists.h"
 #include "ui/spreadsheet.h"
 #include "ui/translation.h"
 #include "weighing/axle_file.h"
@@ -215,14 +216,8 @@ QWidget* TFreport::build_basic_page() {
     LVreport = named(new QTreeView(page), "LVreport");
     model_ = new Model(table_, this);
     LVreport->setModel(model_);
-    LVreport->setRootIsDecorated(false);
-    LVreport->setItemsExpandable(false);
-    LVreport->setUniformRowHeights(true);
+    ui::make_row_list(LVreport);
     LVreport->setSortingEnabled(false); // month order, then file order
-    LVreport->setSelectionMode(QAbstractItemView::SingleSelection);
-    LVreport->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LVreport->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVreport->setAllColumnsShowFocus(true);
     LVreport->header()->setStretchLastSection(false);
     for (int i = 0; i < report_column_count; ++i)
         LVreport->setColumnWidth(i, column_widths[i]);

@@ -6,8 +6,9 @@
 #include "core/data_file.h"
 #include "core/text_util.h"
 #include "ui/dialogs.h"
-#include "ui/named_widgets.h"
 #include "ui/line_edits.h"
+#include "ui/named_widgets.h"
+#include "ui/row_lists.h"
 
 #include <QAbstractTableModel>
 #include <QFileInfo>
@@ -176,13 +177,7 @@ QWidget* TFreport2_layout::build_list(const char* search_name, QLineEdit*& searc
     model = new ChoiceModel(
         list, {caption_title, name_title}, [this] { update_counters(); }, this);
     view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setItemsExpandable(false);
-    view->setUniformRowHeights(true);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setAllColumnsShowFocus(true);
+    ui::make_row_list(view);
     view->setColumnWidth(0, 120);
     count = named_label(box, count_name, QStringLiteral("0"));
 

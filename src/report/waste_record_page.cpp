@@ -3,9 +3,10 @@
 #include "catalog/material_store.h"
 #include "core/app_context.h"
 #include "core/company_info.h"
-#include "report/waste_cards.h"
 #include "report/spreadsheet_engine.h"
+#include "report/waste_cards.h"
 #include "ui/named_widgets.h"
+#include "ui/row_lists.h"
 #include "ui/spreadsheet.h"
 
 #include <QApplication>
@@ -38,11 +39,7 @@ WasteRecordPage::WasteRecordPage(AppContext& ctx, QWidget* parent) : QWidget(par
     model_->setHorizontalHeaderLabels({QStringLiteral("Kod"), QStringLiteral("Nazwa materiału")});
     LVreport3_material = named(new QTreeView(this), "LVreport3_material");
     LVreport3_material->setModel(model_);
-    LVreport3_material->setRootIsDecorated(false);
-    LVreport3_material->setUniformRowHeights(true);
-    LVreport3_material->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LVreport3_material->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVreport3_material->setAllColumnsShowFocus(true);
+    ui::make_row_list(LVreport3_material);
     LVreport3_material->setColumnWidth(0, 140);
     SBreport3_check_all_material = named_tool(this, "SBreport3_check_all_material", QStringLiteral("✓"),
                                               QStringLiteral("Zaznacz / odznacz wszystko"));

@@ -6,6 +6,7 @@
 #include "core/data_file.h"
 #include "core/text_util.h"
 #include "ui/named_widgets.h"
+#include "ui/row_lists.h"
 #include "ui/spreadsheet.h"
 #include "weighing/weighing_files.h"
 
@@ -52,11 +53,7 @@ WasteTransferPage::WasteTransferPage(AppContext& ctx, QWidget* parent) : QWidget
     model_->setHorizontalHeaderLabels(client_columns);
     LVreport4_client = named(new QTreeView(this), "LVreport4_client");
     LVreport4_client->setModel(model_);
-    LVreport4_client->setRootIsDecorated(false);
-    LVreport4_client->setUniformRowHeights(true);
-    LVreport4_client->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LVreport4_client->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVreport4_client->setAllColumnsShowFocus(true);
+    ui::make_row_list(LVreport4_client);
     LVreport4_client->setColumnWidth(0, 120);
     LVreport4_client->setColumnWidth(1, 180);
     Ereport4_search_cli = named(new QLineEdit(this), "Ereport4_search_cli");

@@ -4,6 +4,7 @@
 #include "core/data_file.h"
 #include "core/data_folder.h"
 #include "core/text_util.h"
+#include "ui/row_lists.h"
 #include "weighing/weighing_files.h"
 
 #include <QFile>
@@ -129,13 +130,8 @@ void set_count(QLabel* label, int count) {
 }
 
 void setup_view(QTreeView* list, const int* bases, int base_count, int last_width) {
+    ui::make_row_list(list);
     list->setSortingEnabled(false); // the order is the settings', applied when loading
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAllColumnsShowFocus(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int c = 0; c < base_count; ++c)
         list->setColumnWidth(c, bases[c]);
     list->setColumnWidth(base_count, last_width);
