@@ -8,6 +8,7 @@
 #include "ui/line_edits.h"
 #include "ui/named_widgets.h"
 #include "ui/row_lists.h"
+#include "ui/titled_table_model.h"
 #include "ui/translation.h"
 #include "ui/window_size.h"
 
@@ -37,16 +38,16 @@ constexpr int card_column_width = 190;
 } // namespace
 
 // The rows of LVcar, read from the list only for the rows on screen.
-class TFcars::Model : public QAbstractTableModel {
+class TFcars::Model : public ui::TitledTableModel {
 public:
-    Model(const VehicleList& list, QObject* parent) : QAbstractTableModel(parent), list_(list) {
-        captions_ = {QStringLiteral("Nr rej."),       QStringLiteral("Kierowca"),
-                     QStringLiteral("Kod ko."),       QStringLiteral("Skrót ko."),
-                     QStringLiteral("Kontrahent"),    QStringLiteral("Adres"),
-                     QStringLiteral("NIP"),           QStringLiteral("Regon"),
-                     QStringLiteral("Tara"),          QStringLiteral("Czas tarowania"),
-                     QStringLiteral("Karta czytnika")};
-    }
+    Model(const VehicleList& list, QObject* parent)
+        : TitledTableModel({QStringLiteral("Nr rej."), QStringLiteral("Kierowca"), QStringLiteral("Kod ko."),
+                            QStringLiteral("Skrót ko."), QStringLiteral("Kontrahent"),
+                            QStringLiteral("Adres"), QStringLiteral("NIP"), QStringLiteral("Regon"),
+                            QStringLiteral("Tara"), QStringLiteral("Czas tarowania"),
+                            QStringLiteral("Karta czytnika")},
+                           parent),
+          list_(list) {}
     void reset(const std::function<void()>& change) {
         beginResetModel();
         change();
@@ -63,32 +64,15 @@ public:
             return {};
         if (role == Qt::DisplayRole)
             return list_.text(index.row(), index.column());
-        if (role == Qt::TextAlignmentRole && index.column() == tare_column)
+        if (role == Qt::TextAlignmentRole && right_aligned(index.column()))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || section < 0 || section >= captions_.size())
-            return {};
-        if (role == Qt::DisplayRole)
-            return captions_[section];
-        if (role == Qt::TextAlignmentRole && section == tare_column)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    }
-    // The translation replaces the column captions through here.
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override {
-        if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) ||
-            section < 0 || section >= captions_.size())
-            return false;
-        captions_[section] = value.toString();
-        emit headerDataChanged(orientation, section, section);
-        return true;
     }
 
 private:
+    bool right_aligned(int column) const override { return column == tare_column; }
+
     const VehicleList& list_;
-    QStringList captions_;
 };
 
 TFcars::TFcars(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {

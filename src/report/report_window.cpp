@@ -14,6 +14,7 @@
 #include "ui/named_widgets.h"
 #include "ui/row_lists.h"
 #include "ui/spreadsheet.h"
+#include "ui/titled_table_model.h"
 #include "ui/translation.h"
 #include "weighing/axle_file.h"
 #include "weighing/weighing_context.h"
@@ -74,10 +75,10 @@ QLineEdit* upper_edit(QWidget* parent, const char* name) {
 } // namespace
 
 // The rows of LVreport, texts read only for the rows on screen.
-class TFreport::Model : public QAbstractTableModel {
+class TFreport::Model : public ui::TitledTableModel {
 public:
     Model(const ReportTable& table, QObject* parent)
-        : QAbstractTableModel(parent), table_(table), captions_(report_column_titles()) {}
+        : TitledTableModel(report_column_titles(), parent), table_(table) {}
     void reset(const std::function<void()>& change) {
         beginResetModel();
         change();
@@ -96,33 +97,15 @@ public:
         const ReportRow& row = table_.rows[size_t(index.row())];
         if (role == Qt::DisplayRole)
             return texts(index.row()).value(index.column());
-        if (role == Qt::TextAlignmentRole && is_number_column(index.column()))
+        if (role == Qt::TextAlignmentRole && right_aligned(index.column()))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role == Qt::DecorationRole && index.column() == 0 && row.data())
             return weighing_kind_icon(row.kind);
         return {};
     }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || section < 0 || section >= captions_.size())
-            return {};
-        if (role == Qt::DisplayRole)
-            return captions_[section];
-        if (role == Qt::TextAlignmentRole && is_number_column(section))
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    }
-    // The translation replaces the column titles through here.
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override {
-        if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) ||
-            section < 0 || section >= captions_.size())
-            return false;
-        captions_[section] = value.toString();
-        emit headerDataChanged(orientation, section, section);
-        return true;
-    }
-    const QStringList& captions() const { return captions_; }
 
 private:
+    bool right_aligned(int column) const override { return is_number_column(column); }
     // The view asks column by column: one row's texts are made once.
     const QStringList& texts(int row) const {
         if (row != cached_row_) {
@@ -133,7 +116,6 @@ private:
     }
 
     const ReportTable& table_;
-    QStringList captions_;
     mutable int cached_row_ = -1;
     mutable QStringList cached_texts_;
 };
@@ -481,7 +463,7 @@ void TFreport::generate() {
 }
 
 QStringList TFreport::column_titles() const {
-    return model_->captions();
+    return model_->titles();
 }
 
 ReportHeading TFreport::heading() const {

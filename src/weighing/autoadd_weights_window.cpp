@@ -14,7 +14,7 @@
 namespace tx {
 
 CapturedWeightsModel::CapturedWeightsModel(QString path, QObject* parent)
-    : QAbstractTableModel(parent), path_(std::move(path)) {}
+    : TitledTableModel({QStringLiteral("Czas"), QStringLiteral("Masa")}, parent), path_(std::move(path)) {}
 
 void CapturedWeightsModel::reload() {
     beginResetModel();
@@ -57,24 +57,6 @@ QVariant CapturedWeightsModel::data(const QModelIndex& index, int role) const {
         return {};
     const CapturedWeight& c = rows_.at(index.row());
     return index.column() == 0 ? c.time : c.mass;
-}
-
-QVariant CapturedWeightsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-        section >= captions_.size())
-        return {};
-    return captions_[section];
-}
-
-// The translation replaces the column titles through here.
-bool CapturedWeightsModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                                         int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
-        section >= captions_.size())
-        return false;
-    captions_[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 TFautoadd_weights::TFautoadd_weights(AppContext& ctx, QWidget* parent)

@@ -3,9 +3,9 @@
 // the masses captured in auto_waga.txt, to pick one for the next weighing or
 // to delete one or all of them.
 
+#include "ui/titled_table_model.h"
 #include "weighing/auto_capture.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
 #include <QStringList>
 #include <optional>
@@ -19,7 +19,7 @@ struct AppContext;
 
 // The rows of the list over the file: the captured masses in file order, and
 // the deletions that change the file first and the rows after.
-class CapturedWeightsModel : public QAbstractTableModel {
+class CapturedWeightsModel : public ui::TitledTableModel {
     Q_OBJECT
 public:
     explicit CapturedWeightsModel(QString path, QObject* parent = nullptr);
@@ -35,12 +35,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
 private:
     QString path_;
-    QStringList captions_{QStringLiteral("Czas"), QStringLiteral("Masa")};
     QList<CapturedWeight> rows_;
 };
 

@@ -363,7 +363,7 @@ void load_site_list(AppContext& ctx, QTreeWidget* list, QLabel* count_label) {
 
 // ---- LVlast ------------------------------------------------------------------
 
-LastListModel::LastListModel(QObject* parent) : QAbstractTableModel(parent), titles_(last_column_titles()) {}
+LastListModel::LastListModel(QObject* parent) : TitledTableModel(last_column_titles(), parent) {}
 
 int LastListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : size();
@@ -393,23 +393,6 @@ QVariant LastListModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
-}
-
-QVariant LastListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= titles_.size())
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return titles_[section];
-    return {};
-}
-
-bool LastListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
-        section >= titles_.size())
-        return false;
-    titles_[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 void LastListModel::replace_rows(std::vector<WeighingRow> rows) {

@@ -4,9 +4,9 @@
 // The row collecting below the widgets is pure and is what tests and the
 // benchmark call; the widget functions only show its result.
 
+#include "ui/titled_table_model.h"
 #include "weighing/w_record.h"
 
-#include <QAbstractTableModel>
 #include <QDate>
 #include <QFont>
 #include <QIcon>
@@ -133,7 +133,7 @@ inline constexpr int last_column_bases[] = {130, 80, 135, 135, 55, 55, 55, 120, 
 // screen from here instead of holding a widget item per row. The rows are
 // kept ordered by the setting's column, then in the order they were
 // collected, which is the order a fresh load gives.
-class LastListModel : public QAbstractTableModel {
+class LastListModel : public ui::TitledTableModel {
     Q_OBJECT
 public:
     explicit LastListModel(QObject* parent = nullptr);
@@ -141,9 +141,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // Column titles can be replaced (the translation does it through here).
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
     int size() const { return int(rows_.size()); }
     const WeighingRow& row(int i) const { return rows_[size_t(i)]; }
@@ -181,7 +178,6 @@ private:
     bool sorted_before(const WeighingRow& a, const WeighingRow& b) const;
 
     std::vector<WeighingRow> rows_;
-    QStringList titles_;
     Source source_;
 };
 
