@@ -1,5 +1,6 @@
 #include "catalog/vehicle_store.h"
 
+#include "catalog/key_index.h"
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/data_lock.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <future>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -96,149 +98,6 @@ FileStamp stamp_of(const QString& path) {
 
 namespace {
 
-// Numbers the distinct texts of a column (first appearance first) for the
-// indices over tens of thousands of lines. Open addressing over views with a
-// plain FNV-1a hash: a QHash keyed by QStringView spends most of a cold load
-// in its seeded hash.
-class TextIds {
-public:
-    explicit TextIds(qsizetype expected) {
-        size_t cap = 16;
-        while (cap < size_t(expected) * 2)
-            cap *= 2;
-        slots_.assign(cap, Slot{});
-        keys_.reserve(size_t(expected));
-        hashes_.reserve(size_t(expected));
-    }
-    // The number of `text`, given to it now when it is new.
-    int insert(QStringView text) {
-        const size_t h = hash(text);
-        size_t i = h & (slots_.size() - 1);
-        while (slots_[i].id >= 0) {
-            const int id = slots_[i].id;
-            if (slots_[i].hash == quint32(h) && hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
-                return id;
-            i = (i + 1) & (slots_.size() - 1);
-        }
-        const int id = int(keys_.size());
-        slots_[i] = {id, quint32(h)};
-        keys_.push_back(text);
-        hashes_.push_back(h);
-        if (keys_.size() * 2 > slots_.size())
-            grow();
-        return id;
-    }
-    // The number of `text`; -1 when it never appeared.
-    int find(QStringView text) const {
-        const size_t h = hash(text);
-        size_t i = h & (slots_.size() - 1);
-        while (slots_[i].id >= 0) {
-            const int id = slots_[i].id;
-            if (slots_[i].hash == quint32(h) && hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
-                return id;
-            i = (i + 1) & (slots_.size() - 1);
-        }
-        return -1;
-    }
-    int size() const { return int(keys_.size()); }
-    QStringView text(int id) const { return keys_[size_t(id)]; }
-
-private:
-    static size_t hash(QStringView text) {
-        quint64 h = 14695981039346656037ull;
-        for (QChar c : text) {
-            h ^= c.unicode();
-            h *= 1099511628211ull;
-        }
-        return size_t(h ^ (h >> 29));
-    }
-    void grow() {
-        std::vector<Slot> bigger(slots_.size() * 2);
-        for (size_t id = 0; id < keys_.size(); ++id) {
-            size_t i = hashes_[id] & (bigger.size() - 1);
-            while (bigger[i].id >= 0)
-                i = (i + 1) & (bigger.size() - 1);
-            bigger[i] = {int(id), quint32(hashes_[id])};
-        }
-        slots_ = std::move(bigger);
-    }
-
-    // A number and the low half of its text's hash: a probe past another
-    // text rarely needs to look further than the slot.
-    struct Slot {
-        int id = -1;
-        quint32 hash = 0;
-    };
-    std::vector<Slot> slots_;
-    std::vector<QStringView> keys_;
-    std::vector<size_t> hashes_;
-};
-
-// The distinct registrations' numbers in the collator's order, each with the
-// rank of its group of texts the collator finds equal (a text and the same
-// text with an ignorable character, say, share a rank).
-std::vector<int> collation_ranks(const TextIds& texts) {
-    const int count = texts.size();
-    std::vector<int> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    std::vector<int> rank(static_cast<size_t>(count));
-    QCollator collator;
-    auto assign_ranks = [&](auto equal) {
-        int r = 0;
-        for (int k = 0; k < count; ++k) {
-            if (k > 0 && !equal(order[size_t(k - 1)], order[size_t(k)]))
-                ++r;
-            rank[size_t(order[size_t(k)])] = r;
-        }
-    };
-    if (collator.locale().language() == QLocale::C) {
-        // The C locale collates by code units; comparing the views directly
-        // gives that order without a collator call per comparison.
-        const Qt::CaseSensitivity cs = collator.caseSensitivity();
-        auto cmp = [&](int a, int b) { return texts.text(a).compare(texts.text(b), cs); };
-        if (cs == Qt::CaseSensitive) {
-            // The first eight code units, packed, decide nearly every
-            // comparison without touching the lines; a tie (a padding zero
-            // included) is settled by the whole texts.
-            struct Entry {
-                quint64 head0, head1;
-                int id;
-            };
-            std::vector<Entry> entries(static_cast<size_t>(count));
-            for (int id = 0; id < count; ++id) {
-                const QStringView t = texts.text(id);
-                quint64 h[2] = {0, 0};
-                for (qsizetype k = 0; k < 8; ++k)
-                    h[k / 4] = (h[k / 4] << 16) | (k < t.size() ? t[k].unicode() : 0u);
-                entries[size_t(id)] = {h[0], h[1], id};
-            }
-            std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-                if (a.head0 != b.head0)
-                    return a.head0 < b.head0;
-                if (a.head1 != b.head1)
-                    return a.head1 < b.head1;
-                return cmp(a.id, b.id) < 0;
-            });
-            for (int k = 0; k < count; ++k)
-                order[size_t(k)] = entries[size_t(k)].id;
-        } else {
-            std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
-        }
-        assign_ranks([&](int a, int b) { return cmp(a, b) == 0; });
-    } else {
-        // A locale's collation: one sort key per distinct text, then the sort
-        // compares keys (a byte comparison) instead of collating each pair.
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(size_t(count));
-        for (int id = 0; id < count; ++id)
-            keys.push_back(collator.sortKey(texts.text(id).toString()));
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-        assign_ranks([&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) == 0; });
-    }
-    return rank;
-}
-
 // A tare field as a number: a plain run of digits is read directly (exactly
 // what the general conversion gives for it), anything else goes through it.
 std::optional<double> tare_number(QStringView field) {
@@ -299,66 +158,6 @@ public:
 private:
     std::deque<QString> texts_;
 };
-
-// The first eight code units of a text packed into two numbers, in the
-// order of the texts' code units as far as those go (a shorter text first):
-// sorting half a million registrations compares numbers, not strings.
-struct Head {
-    quint64 a = 0, b = 0;
-    Head() = default;
-    explicit Head(QStringView t) {
-        for (qsizetype k = 0; k < 8; ++k) {
-            quint64& h = k < 4 ? a : b;
-            h = (h << 16) | (k < t.size() ? t[k].unicode() : 0u);
-        }
-    }
-    auto operator<=>(const Head&) const = default;
-};
-
-// A sorted index of keys, each with the line it came from. Keys compare by
-// code units, equal keys by line, so a range of one key lists its lines in
-// file order.
-struct KeyedLine {
-    Head head;
-    QStringView key;
-    int line = 0;
-    KeyedLine(QStringView k, int l) : head(k), key(k), line(l) {}
-    bool operator<(const KeyedLine& o) const {
-        if (head != o.head)
-            return head < o.head;
-        // Equal heads of texts of at most eight units: equal texts.
-        const int c = key.size() <= 8 && o.key.size() <= 8 ? 0 : key.compare(o.key);
-        return c != 0 ? c < 0 : line < o.line;
-    }
-};
-
-using KeyIndex = std::vector<KeyedLine>;
-
-void index_insert(KeyIndex& index, KeyedLine entry) {
-    index.insert(std::upper_bound(index.begin(), index.end(), entry), entry);
-}
-
-void index_erase(KeyIndex& index, KeyedLine entry) {
-    auto it = std::lower_bound(index.begin(), index.end(), entry);
-    if (it != index.end() && it->line == entry.line && it->key == entry.key)
-        index.erase(it);
-}
-
-// The first entry whose key is not before `prefix`: the start of the keys
-// beginning with it.
-KeyIndex::const_iterator first_with_prefix(const KeyIndex& index, QStringView prefix) {
-    return std::lower_bound(index.begin(), index.end(), KeyedLine{prefix, -1});
-}
-
-// The lines whose key starts with `prefix`, in file order.
-std::vector<int> lines_with_prefix(const KeyIndex& index, QStringView prefix) {
-    auto it = first_with_prefix(index, prefix);
-    std::vector<int> lines;
-    for (; it != index.end() && it->key.startsWith(prefix); ++it)
-        lines.push_back(it->line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
 
 } // namespace
 
@@ -537,7 +336,7 @@ private:
                 prefetch_line(i + 16);
                 by_registry_.push_back({first_field(line(i)), i});
             }
-            std::sort(by_registry_.begin(), by_registry_.end());
+            sort_index(by_registry_);
             by_registry_built_ = true;
         }
         return by_registry_;
@@ -548,7 +347,7 @@ private:
         for (const KeyedLine& e : by_registry())
             if (e.key.contains(u' '))
                 spaced_.push_back({own_.keep(remove_spaces(e.key.toString())), e.line});
-        std::sort(spaced_.begin(), spaced_.end());
+        sort_index(spaced_);
         spaced_built_ = true;
     }
     QStringView offered_key(QStringView reg) const {
@@ -563,7 +362,7 @@ private:
         for (int i = 0; i < size(); ++i)
             if (const QStringView reg = first_field(line(i)); offered_registry(reg))
                 keys.push_back({offered_key(reg), 0});
-        std::sort(keys.begin(), keys.end());
+        sort_index(keys);
         for (const KeyedLine& k : keys) {
             if (!offered_.empty() && offered_.back().key == k.key)
                 ++offered_.back().lines;
@@ -609,32 +408,7 @@ private:
             offer(reg, -1);
     }
     void build_order() const {
-        const QCollator collator;
-        if (collator.locale().language() == QLocale::C && collator.caseSensitivity() == Qt::CaseSensitive) {
-            // Code-unit collation is the registration index's own order.
-            order_.clear();
-            order_.reserve(size_t(size()));
-            for (const KeyedLine& e : by_registry())
-                order_.push_back(e.line);
-            order_built_ = true;
-            return;
-        }
-        // Collate each distinct registration once, then place the lines by
-        // the rank of their registration (a counting sort keeps file order
-        // within a rank).
-        const int n = size();
-        TextIds regs(n);
-        std::vector<int> reg_of(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            reg_of[size_t(i)] = regs.insert(first_field(line(i)));
-        const std::vector<int> rank = collation_ranks(regs);
-        std::vector<int> start(size_t(regs.size()) + 1, 0);
-        for (int i = 0; i < n; ++i)
-            ++start[size_t(rank[size_t(reg_of[size_t(i)])]) + 1];
-        std::partial_sum(start.begin(), start.end(), start.begin());
-        order_.assign(size_t(n), 0);
-        for (int i = 0; i < n; ++i)
-            order_[size_t(start[size_t(rank[size_t(reg_of[size_t(i)])])]++)] = i;
+        order_ = collated_lines(by_registry(), QCollator());
         order_built_ = true;
     }
     // An appended line goes after every line the collator does not put after it.
@@ -754,15 +528,20 @@ template <class File> struct CacheSlot {
     std::shared_ptr<File> file;
 };
 
-QMutex g_cache_mutex;
-QHash<QString, CacheSlot<VehicleFile>> g_vehicle_files;
-QHash<QString, CacheSlot<TareFile>> g_tare_files;
+// The parsed copies of one kind of file. Each kind has its own lock, so the
+// catalogue reads its two files side by side.
+template <class File> struct Cache {
+    QMutex mutex;
+    QHash<QString, CacheSlot<File>> files;
+};
 
-template <class File>
-std::shared_ptr<const File> cached(QHash<QString, CacheSlot<File>>& cache, const QString& path) {
+Cache<VehicleFile> g_vehicle_files;
+Cache<TareFile> g_tare_files;
+
+template <class File> std::shared_ptr<const File> cached(Cache<File>& cache, const QString& path) {
     const FileStamp stamp = stamp_of(path);
-    QMutexLocker lock(&g_cache_mutex);
-    auto& slot = cache[path];
+    QMutexLocker lock(&cache.mutex);
+    auto& slot = cache.files[path];
     if (slot.file && slot.stamp == stamp)
         return slot.file;
     slot = {};
@@ -783,10 +562,19 @@ std::shared_ptr<const TareFile> tare_file(const QString& path) {
     return cached(g_tare_files, path);
 }
 
+template <class File> void forget(Cache<File>& cache, const QString& path) {
+    QMutexLocker lock(&cache.mutex);
+    cache.files.remove(path);
+}
+
+template <class File> void forget_all(Cache<File>& cache) {
+    QMutexLocker lock(&cache.mutex);
+    cache.files.clear();
+}
+
 void forget(const QString& path) {
-    QMutexLocker lock(&g_cache_mutex);
-    g_vehicle_files.remove(path);
-    g_tare_files.remove(path);
+    forget(g_vehicle_files, path);
+    forget(g_tare_files, path);
 }
 
 // A line as a fresh read of the file gives it back: a character outside the
@@ -809,12 +597,11 @@ bool ends_with_line_end(const QString& path) {
 
 // The stamp a parsed copy must carry for a write of this module to update it
 // afterwards: the file as it is now, unchanged since it was parsed.
-template <class File>
-std::optional<FileStamp> current_stamp(QHash<QString, CacheSlot<File>>& cache, const QString& path) {
+template <class File> std::optional<FileStamp> current_stamp(Cache<File>& cache, const QString& path) {
     const FileStamp now = stamp_of(path);
-    QMutexLocker lock(&g_cache_mutex);
-    auto it = cache.find(path);
-    if (it == cache.end() || !it->file || it->stamp != now)
+    QMutexLocker lock(&cache.mutex);
+    auto it = cache.files.find(path);
+    if (it == cache.files.end() || !it->file || it->stamp != now)
         return std::nullopt;
     return now;
 }
@@ -823,15 +610,15 @@ std::optional<FileStamp> current_stamp(QHash<QString, CacheSlot<File>>& cache, c
 // file's new stamp when it reflected the file just before the write (`before`);
 // otherwise it is dropped and the next lookup reads the file.
 template <class File, class Change>
-void after_own_write(QHash<QString, CacheSlot<File>>& cache, const QString& path,
-                     const std::optional<FileStamp>& before, bool written, Change change) {
+void after_own_write(Cache<File>& cache, const QString& path, const std::optional<FileStamp>& before,
+                     bool written, Change change) {
     const FileStamp now = stamp_of(path);
-    QMutexLocker lock(&g_cache_mutex);
-    auto it = cache.find(path);
-    if (it == cache.end())
+    QMutexLocker lock(&cache.mutex);
+    auto it = cache.files.find(path);
+    if (it == cache.files.end())
         return;
     if (!written || !before || !it->file || it->stamp != *before) {
-        cache.erase(it);
+        cache.files.erase(it);
         return;
     }
     change(*it->file);
@@ -841,9 +628,8 @@ void after_own_write(QHash<QString, CacheSlot<File>>& cache, const QString& path
 } // namespace
 
 void forget_vehicle_files() {
-    QMutexLocker lock(&g_cache_mutex);
-    g_vehicle_files.clear();
-    g_tare_files.clear();
+    forget_all(g_vehicle_files);
+    forget_all(g_tare_files);
 }
 
 // ---- lookups ---------------------------------------------------------------
@@ -966,15 +752,20 @@ VehicleList::VehicleList() = default;
 
 std::optional<VehicleList> VehicleList::load(const QString& vehicles_path, const QString& tares_path,
                                              const QString& upper_filter, int decimals) {
+    // The tares are read and indexed beside the vehicles, on another core.
+    auto tares = std::async(std::launch::async, [&tares_path] {
+        auto f = tare_file(tares_path);
+        if (f)
+            f->prepare_solo();
+        return f;
+    });
     VehicleList list;
     list.file_ = vehicle_file(vehicles_path);
+    std::vector<int> order = list.file_ ? list.file_->list_order() : std::vector<int>();
+    list.tares_ = tares.get();
     if (!list.file_)
         return std::nullopt;
-    list.tares_ = tare_file(tares_path);
-    if (list.tares_)
-        list.tares_->prepare_solo();
     list.decimals_ = decimals;
-    std::vector<int> order = list.file_->list_order();
     if (upper_filter.isEmpty()) {
         list.rows_ = std::move(order);
     } else {

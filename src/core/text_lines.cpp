@@ -5,7 +5,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tx {
 
@@ -67,23 +72,25 @@ const ByteTable& byte_table() {
     return table;
 }
 
-// Decodes `n` bytes into `out`. Text files are mostly ASCII: runs of eight
-// such bytes are widened without the table.
+// Decodes `n` bytes into `out`. Text files are mostly ASCII: sixteen bytes
+// at a time are widened as they are, then the few above 127 are looked up.
 void decode_into(const ByteTable& t, const char* bytes, qsizetype n, char16_t* out) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     qsizetype i = 0;
+#if defined(__SSE2__)
     if (t.ascii) {
-        for (; i + 8 <= n; i += 8) {
-            quint64 v;
-            std::memcpy(&v, s + i, 8);
-            if (v & 0x8080808080808080ull)
-                for (qsizetype k = i; k < i + 8; ++k)
-                    out[k] = t.to_utf16[s[k]];
-            else
-                for (qsizetype k = i; k < i + 8; ++k)
-                    out[k] = char16_t(s[k]);
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+            for (unsigned high = unsigned(_mm_movemask_epi8(v)); high; high &= high - 1) {
+                const int k = std::countr_zero(high);
+                out[i + k] = t.to_utf16[s[i + k]];
+            }
         }
     }
+#endif
     for (; i < n; ++i)
         out[i] = t.to_utf16[s[i]];
 }
