@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -177,6 +178,23 @@ BENCHMARK_CAPTURE(BM_RegistrationKey, WA1, QStringLiteral("WA"), '1')
     ->Arg(500000)
     ->Unit(benchmark::kMillisecond);
 
+// The first key after another station changed the catalogue: the file is
+// read again and indexed.
+void BM_RegistrationKeyCold(benchmark::State& state) {
+    ShownDialog d(office(int(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        close_popups();
+        d.registry->clear();
+        d.registry->setFocus();
+        forget_vehicle_files();
+        state.ResumeTiming();
+        QTest::keyClick(d.registry, 'W');
+    }
+    close_popups();
+}
+BENCHMARK(BM_RegistrationKeyCold)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
+
 void BM_OpenWeighingDialog(benchmark::State& state) {
     ShownDialog d(office(int(state.range(0))));
     for (auto _ : state)
@@ -250,8 +268,11 @@ void BM_CatalogueSearchWA1(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueSearchWA1)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
-// Opening the catalogue after another station changed the file.
-void BM_CatalogueColdOpen(benchmark::State& state) {
+// Opening the catalogue after another station changed the file, with the
+// registrations collated by code units and as an office PC in Poland does.
+void BM_CatalogueColdOpen(benchmark::State& state, QLocale locale) {
+    const QLocale saved;
+    QLocale::setDefault(locale);
     Office& o = office(int(state.range(0)));
     TFcars w(o.ctx);
     for (auto _ : state) {
@@ -259,7 +280,15 @@ void BM_CatalogueColdOpen(benchmark::State& state) {
         w.activate();
     }
     state.counters["rows"] = double(w.list().size());
+    QLocale::setDefault(saved);
 }
-BENCHMARK(BM_CatalogueColdOpen)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CatalogueColdOpen, c_locale, QLocale::c())
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CatalogueColdOpen, polish, QLocale(QLocale::Polish, QLocale::Poland))
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

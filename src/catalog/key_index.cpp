@@ -198,10 +198,6 @@ bool is_digit_or_capital(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
 }
 
-bool is_digit_or_capital(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return is_digit_or_capital(c.unicode()); });
-}
-
 // Whether the collator puts texts of digits and capital ASCII letters in the
 // order of their code units: each character before the next whatever follows
 // them, and no two of them read as one letter (as "CH" is in some
@@ -236,16 +232,7 @@ public:
         capitals_ = all_ || known(collator);
     }
     bool operator()(const KeyedLine& e) const {
-        if (all_ || !capitals_)
-            return all_;
-        // A short key is read from its head: the lines themselves lie far
-        // apart in memory, in the index's order.
-        if (e.key.size() > 8)
-            return is_digit_or_capital(e.key);
-        for (int k = 0; k < e.key.size(); ++k)
-            if (!is_digit_or_capital(e.head.unit(k)))
-                return false;
-        return true;
+        return all_ || (capitals_ && e.all_units([](char16_t c) { return is_digit_or_capital(c); }));
     }
 
 private:

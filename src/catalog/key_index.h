@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <compare>
 #include <vector>
 
@@ -66,9 +67,25 @@ struct KeyedLine {
     bool operator<(const KeyedLine& o) const {
         if (head != o.head)
             return head < o.head;
-        // Equal heads of texts of at most eight units: equal texts.
-        const int c = key.size() <= 8 && o.key.size() <= 8 ? 0 : key.compare(o.key);
+        // Equal heads of texts of at most eight units: the shorter text, padded
+        // with zeros, is the start of the longer one.
+        const int c =
+            key.size() <= 8 && o.key.size() <= 8 ? int(key.size() - o.key.size()) : key.compare(o.key);
         return c != 0 ? c < 0 : line < o.line;
+    }
+    bool same_key(const KeyedLine& o) const {
+        return head == o.head && key.size() == o.key.size() && (key.size() <= 8 || key == o.key);
+    }
+    // Whether `test` holds for every unit of the key. A key of up to eight
+    // units is read from its head: in an index's order the lines themselves
+    // lie far apart in memory.
+    template <class Test> bool all_units(Test test) const {
+        if (key.size() > 8)
+            return std::all_of(key.begin(), key.end(), [&](QChar c) { return test(c.unicode()); });
+        for (int k = 0; k < int(key.size()); ++k)
+            if (!test(head.unit(k)))
+                return false;
+        return true;
     }
 };
 

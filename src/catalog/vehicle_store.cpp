@@ -345,7 +345,7 @@ private:
         if (spaced_built_)
             return;
         for (const KeyedLine& e : by_registry())
-            if (e.key.contains(u' '))
+            if (!e.all_units([](char16_t c) { return c != u' '; }))
                 spaced_.push_back({own_.keep(remove_spaces(e.key.toString())), e.line});
         sort_index(spaced_);
         spaced_built_ = true;
@@ -354,21 +354,38 @@ private:
         return has_lower_ascii(reg) ? own_.keep(upper_ascii_of(reg)) : reg;
     }
     static bool offered_registry(QStringView reg) { return reg.size() >= 7; }
+    static bool upper_case(const KeyedLine& e) {
+        return e.all_units([](char16_t c) { return c < u'a' || c > u'z'; });
+    }
+    // The registration index holds the offered registrations in order
+    // already, but for those with small letters: they are upper-cased, sorted
+    // and merged in.
     void build_offered() const {
         if (offered_built_)
             return;
-        KeyIndex keys;
-        keys.reserve(size_t(size()));
-        for (int i = 0; i < size(); ++i)
-            if (const QStringView reg = first_field(line(i)); offered_registry(reg))
-                keys.push_back({offered_key(reg), 0});
-        sort_index(keys);
-        for (const KeyedLine& k : keys) {
-            if (!offered_.empty() && offered_.back().key == k.key)
+        KeyIndex lowered;
+        for (const KeyedLine& e : by_registry())
+            if (offered_registry(e.key) && !upper_case(e))
+                lowered.push_back({own_.keep(upper_ascii_of(e.key)), 0});
+        sort_index(lowered);
+        const KeyedLine* last = nullptr;
+        auto add = [&](const KeyedLine& k) {
+            if (last && last->same_key(k))
                 ++offered_.back().lines;
             else
                 offered_.push_back({k.key, 1});
+            last = &k;
+        };
+        auto low = lowered.cbegin();
+        for (const KeyedLine& e : by_registry()) {
+            if (!offered_registry(e.key) || !upper_case(e))
+                continue;
+            for (; low != lowered.cend() && *low < e; ++low)
+                add(*low);
+            add(e);
         }
+        for (; low != lowered.cend(); ++low)
+            add(*low);
         offered_built_ = true;
     }
     void offer(QStringView reg, int delta) const {
