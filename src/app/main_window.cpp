@@ -12,6 +12,7 @@
 #include "catalog/observed_materials.h"
 #include "catalog/operator_rights.h"
 #include "catalog/vehicle_edit_window.h"
+#include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"
 #include "core/server_warning.h"
 #include "print/print_preview.h"
@@ -130,6 +131,9 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     connect_buttons();
     register_texts();
     archive_ = std::make_unique<ArchiveRunner>(ctx_);
+    // A large catalogue is read ahead, not at the operator's first key.
+    vehicle_files_ = std::make_unique<VehicleFilesWarmer>(ctx_.data.pojazdy, ctx_.data.pojazdy_tara,
+                                                          std::chrono::seconds(2));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);

@@ -37,6 +37,7 @@ class TFreport;
 class WeighingOperations;
 class CardReader;
 class CardEvents;
+class VehicleFilesWarmer;
 class WeighingPrinter;
 
 class TForm1 : public QMainWindow {
@@ -89,6 +90,7 @@ private:
     // The 500 ms timer of the time-of-day work: the daily archive and the capture switches.
     QTimer* Timer1 = nullptr;
     std::unique_ptr<ArchiveRunner> archive_;
+    std::unique_ptr<VehicleFilesWarmer> vehicle_files_;
     ui::FileStamp tr_m_stamp_;
 
     StatusPanels* status_bar_ = nullptr;

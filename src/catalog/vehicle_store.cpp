@@ -263,6 +263,13 @@ public:
     }
     // Line indices in list order: registration in the locale's order, lines
     // the collator finds equal in file order.
+    // Builds what the registration field and the list ask for first.
+    void prepare() const {
+        QMutexLocker lock(&mutex_);
+        build_offered();
+        if (!order_built_)
+            build_order();
+    }
     std::vector<int> list_order() const {
         QMutexLocker lock(&mutex_);
         if (!order_built_)
@@ -761,6 +768,31 @@ RegistryChoices offered_registries(const QString& vehicles_path, const QString& 
     c.items_ = f->offered(upper_ascii(typed), limit);
     c.keep_ = f;
     return c;
+}
+
+// ---- keeping the parsed files ready ------------------------------------------
+
+VehicleFilesWarmer::VehicleFilesWarmer(QString vehicles_path, QString tares_path, std::chrono::milliseconds every)
+    : worker_([this, vehicles = std::move(vehicles_path), tares = std::move(tares_path), every] {
+          std::unique_lock lock(mutex_);
+          while (!stop_) {
+              lock.unlock();
+              if (auto f = vehicle_file(vehicles))
+                  f->prepare();
+              if (auto t = tare_file(tares))
+                  t->prepare_solo();
+              lock.lock();
+              wake_.wait_for(lock, every, [this] { return stop_; });
+          }
+      }) {}
+
+VehicleFilesWarmer::~VehicleFilesWarmer() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
 }
 
 // ---- the catalogue list ----------------------------------------------------

@@ -17,8 +17,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace tx {
@@ -118,6 +122,27 @@ RegistryChoices offered_registries(const QString& vehicles_path, const QString& 
 // True while pojazdy.txt holds a line equal to `line` (the row's vehicle has
 // not been deleted or changed by another station since the list was read).
 bool vehicle_line_exists(const QString& vehicles_path, const QString& line);
+
+// ---- keeping the parsed files ready ------------------------------------------
+
+// Reads and indexes both files on a thread of its own while it lives: at
+// once, and again within `every` of another station changing them. The
+// first key in the registration field and the catalogue's opening then find
+// them ready instead of reading half a million lines. A check of unchanged
+// files costs two file stamps. Destroying it waits for a pass under way.
+class VehicleFilesWarmer {
+public:
+    VehicleFilesWarmer(QString vehicles_path, QString tares_path, std::chrono::milliseconds every);
+    ~VehicleFilesWarmer();
+    VehicleFilesWarmer(const VehicleFilesWarmer&) = delete;
+    VehicleFilesWarmer& operator=(const VehicleFilesWarmer&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread worker_; // last: it starts once the rest is built
+};
 
 // ---- the catalogue list ----------------------------------------------------
 

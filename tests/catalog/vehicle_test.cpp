@@ -1,11 +1,11 @@
 // Vehicle catalogue and tare file: file lines, lookups, the catalogue window
 // and the edit dialog.
 
-#include "core/data_file.h"
-#include "core/text_util.h"
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"
+#include "core/data_file.h"
+#include "core/text_util.h"
 #include "support/disk_full.h"
 #include "support/typing.h"
 #include "support/workspace.h"
@@ -366,6 +366,40 @@ TEST(VehicleStore, ParsedCopyFollowsOwnWritesAndOtherStations) {
     catalogue_view(ws);
     ASSERT_TRUE(remember_vehicle(
         path, vehicle(QStringLiteral("WA77777"), QStringLiteral("Ewa"), QStringLiteral("7"))));
+    expect_same_as_fresh_read(ws);
+}
+
+// The files read ahead on another thread, over and over, while this station
+// writes and another rewrites: every lookup still shows the file as it is.
+TEST(VehicleStore, ReadingAheadOnAnotherThreadKeepsLookupsRight) {
+    Workspace ws;
+    const QString path = ws.ctx.data.pojazdy;
+    ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WB22222\tJan\tFirma B\t\t2\t\t\t\t\n"));
+    ws.write_data(QStringLiteral("pojazdy_tara.txt"), QStringLiteral("WB22222\t\t8000\t\n"));
+    {
+        VehicleFilesWarmer warmer(path, ws.ctx.data.pojazdy_tara, std::chrono::milliseconds(0));
+        for (int round = 0; round < 20; ++round) {
+            const QString reg = QStringLiteral("WA%1").arg(10000 + round);
+            ASSERT_EQ(add_vehicle(path, vehicle(reg, QStringLiteral("Jan"), QStringLiteral("1"))),
+                      VehicleWrite::Ok);
+            EXPECT_TRUE(catalogue_view(ws).offered.contains(reg));
+            ASSERT_TRUE(
+                remember_vehicle(path, vehicle(reg + u'1', QStringLiteral("Ola"), QStringLiteral("2"))));
+            ASSERT_EQ(replace_vehicle(
+                          path,
+                          format_vehicle_record(vehicle(reg, QStringLiteral("Jan"), QStringLiteral("1"))),
+                          vehicle(reg + u'2', QStringLiteral("Ewa"), QStringLiteral("3"))),
+                      VehicleWrite::Ok);
+            const CatalogueView view = catalogue_view(ws);
+            EXPECT_FALSE(view.offered.contains(reg));
+            EXPECT_TRUE(view.offered.contains(reg + u'2'));
+            if (round % 5 == 2) // another station rewrites the file
+                ws.write_data(QStringLiteral("pojazdy.txt"),
+                              QStringLiteral("WX%1\tJan\t\t\t\t\t\t\t\n").arg(round));
+        }
+        EXPECT_EQ(catalogue_view(ws).list.size(), 1 + 2 * 2); // the last rewrite and two rounds since
+        expect_same_as_fresh_read(ws);
+    }
     expect_same_as_fresh_read(ws);
 }
 
