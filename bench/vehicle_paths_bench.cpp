@@ -291,4 +291,15 @@ BENCHMARK_CAPTURE(BM_CatalogueColdOpen, polish, QLocale(QLocale::Polish, QLocale
     ->Arg(500000)
     ->Unit(benchmark::kMillisecond);
 
+// Opening the catalogue with the files read ahead, as the main window keeps them.
+void BM_CatalogueOpen(benchmark::State& state) {
+    Office& o = office(int(state.range(0)));
+    TFcars w(o.ctx);
+    w.activate();
+    for (auto _ : state)
+        w.activate();
+    state.counters["rows"] = double(w.list().size());
+}
+BENCHMARK(BM_CatalogueOpen)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
+
 } // namespace
