@@ -27,13 +27,9 @@ TextIds::TextIds(qsizetype expected) {
 
 int TextIds::insert(QStringView text) {
     const size_t h = hash(text);
-    size_t i = h & (slots_.size() - 1);
-    while (slots_[i].id >= 0) {
-        const int id = slots_[i].id;
-        if (slots_[i].hash == quint32(h) && hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
-            return id;
-        i = (i + 1) & (slots_.size() - 1);
-    }
+    const size_t i = slot_of(text, h);
+    if (slots_[i].id >= 0)
+        return slots_[i].id;
     const int id = int(keys_.size());
     slots_[i] = {id, quint32(h)};
     keys_.push_back(text);
@@ -44,15 +40,18 @@ int TextIds::insert(QStringView text) {
 }
 
 int TextIds::find(QStringView text) const {
-    const size_t h = hash(text);
+    return slots_[slot_of(text, hash(text))].id;
+}
+
+size_t TextIds::slot_of(QStringView text, size_t h) const {
     size_t i = h & (slots_.size() - 1);
     while (slots_[i].id >= 0) {
         const int id = slots_[i].id;
         if (slots_[i].hash == quint32(h) && hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
-            return id;
+            return i;
         i = (i + 1) & (slots_.size() - 1);
     }
-    return -1;
+    return i;
 }
 
 size_t TextIds::hash(QStringView text) {

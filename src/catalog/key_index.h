@@ -27,6 +27,8 @@ public:
 
 private:
     static size_t hash(QStringView text);
+    // The slot holding `text`, or the empty one where it would go.
+    size_t slot_of(QStringView text, size_t hash) const;
     void grow();
 
     // A number and the low half of its text's hash: a probe past another
