@@ -8,11 +8,9 @@
 #include "core/text_util.h"
 
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -22,7 +20,6 @@
 #include <deque>
 #include <future>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <vector>
 
