@@ -137,8 +137,10 @@ void radix_sort(std::vector<Packed>& items) {
 } // namespace
 
 void sort_index(KeyIndex& index) {
+    if (index.size() < 2)
+        return;
     std::vector<Packed> packed = packed_heads(index);
-    if (packed.empty() && !index.empty()) {
+    if (packed.empty()) {
         std::sort(index.begin(), index.end());
         return;
     }
