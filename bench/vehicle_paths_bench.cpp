@@ -268,6 +268,24 @@ void BM_CatalogueSearchWA1(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueSearchWA1)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
+// The first search after the file was read: the search's own copy of the text is made.
+void BM_CatalogueFirstSearch(benchmark::State& state) {
+    Office& o = office(int(state.range(0)));
+    TFcars w(o.ctx);
+    w.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_vehicle_files();
+        w.activate();
+        w.Esearch_car->setText(QStringLiteral("WA"));
+        w.Esearch_car->setFocus();
+        state.ResumeTiming();
+        QTest::keyClick(w.Esearch_car, '1');
+    }
+    state.counters["rows"] = double(w.list().size());
+}
+BENCHMARK(BM_CatalogueFirstSearch)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
+
 // Opening the catalogue after another station changed the file, with the
 // registrations collated by code units and as an office PC in Poland does.
 void BM_CatalogueColdOpen(benchmark::State& state, QLocale locale) {

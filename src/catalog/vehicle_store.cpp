@@ -276,29 +276,16 @@ public:
     // The lines whose upper_pl form contains `upper_filter`, as flags by line.
     std::vector<char> matching(const QString& upper_filter) const {
         QMutexLocker lock(&mutex_);
+        if (upper_filter.isEmpty())
+            return std::vector<char>(size_t(size()), 1);
         std::vector<char> hit(size_t(size()), 0);
-        if (upper_text_.isNull())
-            upper_text_ = upper_pl(text_.text());
-        // One search through the upper-cased file; a hit marks its line and
-        // the search goes on after that line. The first character is found by
-        // the vectorised character search and the rest compared in place,
-        // which beats a search for the whole text over tens of megabytes.
-        const QStringView all = upper_text_;
-        const QChar first = upper_filter.front();
-        const QStringView rest = QStringView(upper_filter).sliced(1);
-        qsizetype from = 0;
-        while (true) {
-            const qsizetype at = all.indexOf(first, from);
-            if (at < 0)
-                break;
-            if (!all.sliced(at + 1).startsWith(rest)) {
-                from = at + 1;
-                continue;
-            }
-            const int i = int(text_.line_at(at));
-            if (!replaced_.contains(i))
+        // A hit marks its line and the search goes on after that line.
+        const QStringView all = text_.text();
+        for (qsizetype at = index_of_upper_pl(all, upper_filter); at >= 0;) {
+            const qsizetype i = text_.line_at(at);
+            if (!replaced_.contains(int(i)))
                 hit[size_t(i)] = 1;
-            from = text_.line_end(i);
+            at = index_of_upper_pl(all, upper_filter, text_.line_end(i));
         }
         for (int i = int(text_.size()); i < size(); ++i)
             hit[size_t(i)] = upper_pl(line(i)).contains(upper_filter);
@@ -454,7 +441,6 @@ private:
     mutable KeyIndex spaced_; // the registrations with blanks, without them
     mutable std::vector<Offered> offered_;
     mutable std::vector<int> order_;
-    mutable QString upper_text_;
     mutable std::optional<TextIds> cards_;
     mutable std::vector<int> card_lines_; // first line of each card code
 };

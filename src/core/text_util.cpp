@@ -3,9 +3,15 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tx {
 
@@ -47,35 +53,32 @@ QString remove_spaces(const QString& s) {
 }
 
 namespace {
-// By table rather than by search: the catalogue search upper-cases whole files
-// of half a million lines.
+
+// The Polish letters of code page 1250 that upper_pl changes: small, capital.
+constexpr std::pair<char16_t, char16_t> polish_letters[] = {
+    {u'ą', u'Ą'}, {u'ć', u'Ć'}, {u'ę', u'Ę'}, {u'ł', u'Ł'}, {u'ń', u'Ń'},
+    {u'ó', u'Ó'}, {u'ś', u'Ś'}, {u'ź', u'Ź'}, {u'ż', u'Ż'},
+};
+
+} // namespace
+
 char16_t upper_pl_char(char16_t c) {
     if (c < 0x80)
         return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-    switch (c) {
-    case u'ą':
-        return u'Ą';
-    case u'ć':
-        return u'Ć';
-    case u'ę':
-        return u'Ę';
-    case u'ł':
-        return u'Ł';
-    case u'ń':
-        return u'Ń';
-    case u'ó':
-        return u'Ó';
-    case u'ś':
-        return u'Ś';
-    case u'ź':
-        return u'Ź';
-    case u'ż':
-        return u'Ż';
-    default:
-        return c;
-    }
+    for (auto [small, capital] : polish_letters)
+        if (c == small)
+            return capital;
+    return c;
 }
-} // namespace
+
+char16_t small_pl_char(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    for (auto [small, capital] : polish_letters)
+        if (c == capital)
+            return small;
+    return c;
+}
 
 QString upper_pl(QStringView s) {
     QString out(s.size(), Qt::Uninitialized);
@@ -84,6 +87,51 @@ QString upper_pl(QStringView s) {
     for (qsizetype i = 0; i < s.size(); ++i)
         d[i] = upper_pl_char(src[i]);
     return out;
+}
+
+namespace {
+
+// The first position at or after `from` holding `a` or `b`; -1 when none.
+// One pass over the text for both: most catalogue searches find one of the
+// two every few dozen characters.
+qsizetype index_of_either(QStringView text, qsizetype from, char16_t a, char16_t b) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wide_a = _mm_set1_epi16(short(a));
+    const __m128i wide_b = _mm_set1_epi16(short(b));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned found =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, wide_a), _mm_cmpeq_epi16(v, wide_b))));
+        if (found)
+            return i + std::countr_zero(found) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == a || p[i] == b)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+qsizetype index_of_upper_pl(QStringView text, QStringView upper_filter, qsizetype from) {
+    if (upper_filter.isEmpty())
+        return from <= text.size() ? from : -1;
+    const char16_t first = upper_filter.front().unicode();
+    const char16_t small = small_pl_char(first);
+    for (qsizetype at; (at = index_of_either(text, from, first, small)) >= 0; from = at + 1) {
+        if (at + upper_filter.size() > text.size())
+            return -1;
+        qsizetype k = 1;
+        while (k < upper_filter.size() && upper_pl_char(text[at + k].unicode()) == upper_filter[k].unicode())
+            ++k;
+        if (k == upper_filter.size())
+            return at;
+    }
+    return -1;
 }
 
 QString upper_ascii(const QString& s) {
