@@ -150,6 +150,10 @@ TFcars::TFcars(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
 void TFcars::show_catalogue() {
     activate();
     ctx_.dialogs->run_modal(*this);
+    // The closed list lets go of the file it was read from: once another
+    // station changes the file, that copy would stay in memory beside the
+    // new one until the next opening.
+    model_->reset([&] { list_ = VehicleList(); });
 }
 
 void TFcars::activate() {

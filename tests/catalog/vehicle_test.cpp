@@ -522,6 +522,21 @@ TEST(VehicleList, OrderMatchesAStableCollatorSortAndTaresMatchTheLookups) {
     forget_vehicle_files();
 }
 
+TEST_F(CarsFixture, TheOpenedCatalogueListsTheFileAndTheClosedOneHoldsNothing) {
+    ws.write_data(QStringLiteral("pojazdy.txt"),
+                  QStringLiteral("WB2\tEwa\t\t\t\t\t\t\t\nWA1\tJan\t\t\t\t\t\t\t\n"));
+    int shown_rows = -1;
+    ws.dialogs.modal_handlers.push_back([&](QDialog&) {
+        shown_rows = cars.LVcar->model()->rowCount();
+        cars.close_clicked();
+        return true;
+    });
+    cars.show_catalogue();
+    EXPECT_EQ(shown_rows, 2);
+    EXPECT_EQ(cars.LVcar->model()->rowCount(), 0);
+    EXPECT_TRUE(cars.list().isEmpty());
+}
+
 TEST_F(CarsFixture, SearchFiltersFromThreeCharactersOverWholeLines) {
     ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WA1\tJan\tFirma\tŁódź\t1\t\t\t\t\n"
                                                                 "KR2\tabc\t\t\t2\t\t\t\t\n"
