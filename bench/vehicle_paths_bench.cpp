@@ -293,11 +293,20 @@ void BM_CatalogueColdOpen(benchmark::State& state, QLocale locale) {
     QLocale::setDefault(locale);
     Office& o = office(int(state.range(0)));
     TFcars w(o.ctx);
+    int rows = 0;
     for (auto _ : state) {
+        // Timed until the list is shown; closing it (which lets go of the
+        // list) is not part of the opening.
         forget_vehicle_files();
-        w.activate();
+        o.dialogs.modal_handlers.push_back([&](QDialog&) {
+            state.PauseTiming();
+            rows = w.list().size();
+            return true;
+        });
+        w.show_catalogue();
+        state.ResumeTiming();
     }
-    state.counters["rows"] = double(w.list().size());
+    state.counters["rows"] = double(rows);
     QLocale::setDefault(saved);
 }
 BENCHMARK_CAPTURE(BM_CatalogueColdOpen, c_locale, QLocale::c())
