@@ -141,6 +141,22 @@ void close_popups() {
         p->close();
 }
 
+// What leaves the parsed catalogue out of date: another station appending a
+// vehicle to the shared file, or nothing read yet (the first use after the
+// start, before the main window's read-ahead is done).
+enum class Cold { AnotherStationAppended, NothingRead };
+
+void make_cold(Office& o, Cold cold) {
+    if (cold == Cold::NothingRead) {
+        forget_vehicle_files();
+        return;
+    }
+    static int n = 0;
+    const vehicle_record v{QStringLiteral("XS%1").arg(++n, 6, 10, QChar(u'0')), QStringLiteral("Kierowca")};
+    if (!append_line(o.ctx.data.pojazdy, format_vehicle_record(v)))
+        std::abort();
+}
+
 // The weighing dialog shown for an initial weighing.
 struct ShownDialog {
     WeighingContext wctx;
@@ -178,22 +194,30 @@ BENCHMARK_CAPTURE(BM_RegistrationKey, WA1, QStringLiteral("WA"), '1')
     ->Arg(500000)
     ->Unit(benchmark::kMillisecond);
 
-// The first key after another station changed the catalogue: the file is
-// read again and indexed.
-void BM_RegistrationKeyCold(benchmark::State& state) {
-    ShownDialog d(office(int(state.range(0))));
+// The first key after the catalogue changed on disk: the file is read again
+// and indexed.
+void BM_RegistrationKeyCold(benchmark::State& state, Cold cold) {
+    Office& o = office(int(state.range(0)));
+    ShownDialog d(o);
     for (auto _ : state) {
         state.PauseTiming();
         close_popups();
         d.registry->clear();
         d.registry->setFocus();
-        forget_vehicle_files();
+        make_cold(o, cold);
         state.ResumeTiming();
         QTest::keyClick(d.registry, 'W');
     }
     close_popups();
 }
-BENCHMARK(BM_RegistrationKeyCold)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegistrationKeyCold, another_station_appended, Cold::AnotherStationAppended)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegistrationKeyCold, nothing_read, Cold::NothingRead)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OpenWeighingDialog(benchmark::State& state) {
     ShownDialog d(office(int(state.range(0))));
@@ -286,9 +310,9 @@ void BM_CatalogueFirstSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueFirstSearch)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
-// Opening the catalogue after another station changed the file, with the
+// Opening the catalogue when the parsed copy is out of date, with the
 // registrations collated by code units and as an office PC in Poland does.
-void BM_CatalogueColdOpen(benchmark::State& state, QLocale locale) {
+void BM_CatalogueColdOpen(benchmark::State& state, QLocale locale, Cold cold) {
     const QLocale saved;
     QLocale::setDefault(locale);
     Office& o = office(int(state.range(0)));
@@ -297,7 +321,9 @@ void BM_CatalogueColdOpen(benchmark::State& state, QLocale locale) {
     for (auto _ : state) {
         // Timed until the list is shown; closing it (which lets go of the
         // list) is not part of the opening.
-        forget_vehicle_files();
+        state.PauseTiming();
+        make_cold(o, cold);
+        state.ResumeTiming();
         o.dialogs.modal_handlers.push_back([&](QDialog&) {
             state.PauseTiming();
             rows = w.list().size();
@@ -309,11 +335,21 @@ void BM_CatalogueColdOpen(benchmark::State& state, QLocale locale) {
     state.counters["rows"] = double(rows);
     QLocale::setDefault(saved);
 }
-BENCHMARK_CAPTURE(BM_CatalogueColdOpen, c_locale, QLocale::c())
+BENCHMARK_CAPTURE(BM_CatalogueColdOpen, c_locale, QLocale::c(), Cold::AnotherStationAppended)
     ->Arg(50000)
     ->Arg(500000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CatalogueColdOpen, polish, QLocale(QLocale::Polish, QLocale::Poland))
+BENCHMARK_CAPTURE(BM_CatalogueColdOpen, polish, QLocale(QLocale::Polish, QLocale::Poland),
+                  Cold::AnotherStationAppended)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CatalogueColdOpen, c_locale_nothing_read, QLocale::c(), Cold::NothingRead)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CatalogueColdOpen, polish_nothing_read, QLocale(QLocale::Polish, QLocale::Poland),
+                  Cold::NothingRead)
     ->Arg(50000)
     ->Arg(500000)
     ->Unit(benchmark::kMillisecond);

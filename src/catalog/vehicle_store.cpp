@@ -173,6 +173,8 @@ public:
 
     int size() const { return int(lines_.size()); }
     QStringView line(int i) const { return lines_[size_t(i)]; }
+    // The text's memory for a new copy; this one is dropped right after.
+    QString release_text() { return text_.release(); }
     // A pass over every line's start finds them long out of the cache after
     // reading a large file: the start of a line further on is asked for early.
     void prefetch_line(int i) const {
@@ -457,6 +459,8 @@ public:
 
     int size() const { return int(lines_.size()); }
     QStringView line(int i) const { return lines_[size_t(i)]; }
+    // The text's memory for a new copy; this one is dropped right after.
+    QString release_text() { return text_.release(); }
 
     // A pair remembered by this module: never a line without trailer, so the
     // index of those stays as it is.
@@ -551,10 +555,12 @@ template <class File> std::shared_ptr<const File> cached(Cache<File>& cache, con
     auto& slot = cache.files[path];
     if (slot.file && slot.stamp == stamp)
         return slot.file;
+    // An older copy nobody else holds lends its memory to the new one.
+    QString reuse = slot.file && slot.file.use_count() == 1 ? slot.file->release_text() : QString();
     slot = {};
     if (!stamp.exists)
         return nullptr;
-    auto text = read_text_lines(path);
+    auto text = read_text_lines(path, std::move(reuse));
     if (!text)
         return nullptr;
     slot.stamp = stamp;

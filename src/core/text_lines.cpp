@@ -97,7 +97,7 @@ void decode_into(const ByteTable& t, const char* bytes, qsizetype n, char16_t* o
 
 } // namespace
 
-std::optional<TextLines> read_text_lines(const QString& path) {
+std::optional<TextLines> read_text_lines(const QString& path, QString reuse) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -112,8 +112,14 @@ std::optional<TextLines> read_text_lines(const QString& path) {
     // them, so the lines lie where the bytes say.
     TextLines lines;
     qsizetype length = 0;
-    lines.text_.resize(qsizetype(f.size()));
-    lines.spans_.reserve(size_t(f.size() / 80 + 1));
+    const qsizetype size = qsizetype(f.size());
+    // Memory far larger than the text would stay with it as long as it lives.
+    if (reuse.isDetached() && reuse.capacity() >= size && reuse.capacity() <= 2 * size)
+        lines.text_ = std::move(reuse);
+    else // room for the lines other stations append before the next reading
+        lines.text_.reserve(size + size / 32);
+    lines.text_.resize(size);
+    lines.spans_.reserve(size_t(size / 80 + 1));
     QByteArray block(qsizetype(1) << 20, Qt::Uninitialized);
     qsizetype line_start = 0;
     auto add_line = [&](qsizetype end) {

@@ -31,9 +31,14 @@ public:
     QStringView text() const { return text_; }
     qsizetype line_at(qsizetype pos) const;
     qsizetype line_end(qsizetype i) const { return spans_[size_t(i)].start + spans_[size_t(i)].length; }
+    // Gives up the text's memory, for read_text_lines to reuse; no line is left.
+    QString release() {
+        spans_.clear();
+        return std::move(text_);
+    }
 
 private:
-    friend std::optional<TextLines> read_text_lines(const QString& path);
+    friend std::optional<TextLines> read_text_lines(const QString& path, QString reuse);
     struct Span {
         qsizetype start;
         qsizetype length;
@@ -43,6 +48,9 @@ private:
 };
 
 // The lines of a code page 1250 file; nullopt for a missing or unreadable file.
-std::optional<TextLines> read_text_lines(const QString& path);
+// `reuse`, the released text of an older copy of the file, lends its memory
+// when its size fits: writing the text of half a million lines into fresh
+// memory costs more in page faults than the reading itself.
+std::optional<TextLines> read_text_lines(const QString& path, QString reuse = {});
 
 } // namespace tx

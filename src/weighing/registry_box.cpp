@@ -86,4 +86,10 @@ void RegistryBox::hidePopup() {
     completer_->popup()->hide();
 }
 
+void RegistryBox::hideEvent(QHideEvent* event) {
+    hidePopup();
+    set_choices({});
+    QComboBox::hideEvent(event);
+}
+
 } // namespace tx

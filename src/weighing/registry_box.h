@@ -31,6 +31,10 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    // A hidden field offers nothing, so it holds no copy of the catalogue.
+    void hideEvent(QHideEvent* event) override;
+
 signals:
     // An entry was picked (arrow keys and Enter, or the mouse); the text holds it.
     void choice_picked();

@@ -816,6 +816,9 @@ void TFwazenie::recompute_prices() {
 // ---- registrations ----------------------------------------------------------------
 
 void TFwazenie::fill_registry_list(const QString& filter) {
+    // The list offered so far lets go of the catalogue first: when the file
+    // changed on disk, the copy read anew can then take the old one's memory.
+    CBregistry->set_choices({});
     CBregistry->set_choices(offered_registries(ctx_.data.pojazdy, filter));
 }
 

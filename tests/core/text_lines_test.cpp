@@ -42,3 +42,46 @@ TEST(TextLines, SplitLikeReadLinesAndLocatePositions) {
     }
     EXPECT_FALSE(read_text_lines(w.ctx.data.file("missing.txt")));
 }
+
+// Reading a file again takes the memory of the copy let go when it fits,
+// with room for lines appended since, and gives the lines of the file as it
+// is now whichever memory it took.
+TEST(TextLines, ReadingAgainTakesTheMemoryOfTheCopyLetGo) {
+    test::Workspace w;
+    const QString path = w.ctx.data.file("again.txt");
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto lines_of = [](const TextLines& t) {
+        QStringList out;
+        for (qsizetype i = 0; i < t.size(); ++i)
+            out << t.line(i).toString();
+        return out;
+    };
+    const QByteArray line = "WA12345\tJan\tFirma \xA3\xF3"
+                            "dzka\r\n";
+    write(line.repeated(1000));
+
+    struct Case {
+        QByteArray file;
+        bool same_memory;
+    } cases[] = {
+        {line.repeated(1000) + "KR1\tOla\r\n", true}, // another station appended a line
+        {line.repeated(1000).replace("Jan", "Ewa"), true},
+        {line.repeated(1100), false}, // no longer fits
+        {line.repeated(10), false},   // would keep far more memory than it needs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.size());
+        auto old = read_text_lines(path);
+        ASSERT_TRUE(old);
+        const QChar* memory = old->text().data();
+        write(c.file);
+        const auto again = read_text_lines(path, old->release());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->text().data() == memory, c.same_memory);
+        EXPECT_EQ(lines_of(*again), read_lines(path).value());
+    }
+}
