@@ -10,12 +10,17 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tx {
 
@@ -31,6 +36,7 @@ struct Cp1250Table {
     // some byte other than LF and CR decodes to them: the codec is then used
     // as it is.
     bool usable = false;
+    bool ascii = false; // bytes below 128 decode to themselves
 };
 
 const Cp1250Table& cp1250_table() {
@@ -50,26 +56,49 @@ const Cp1250Table& cp1250_table() {
             t.to_utf16[b] = c;
         }
         t.usable = t.to_utf16[int('\n')] == u'\n' && t.to_utf16[int('\r')] == u'\r';
+        t.ascii = std::equal(t.to_utf16, t.to_utf16 + 128, all.constData(),
+                             [](char16_t c, char b) { return c == char16_t(b); });
         return t;
     }();
     return table;
 }
 
-QString decode_with_table(const Cp1250Table& t, const char* bytes, qsizetype size) {
-    QString out(size, Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    for (qsizetype i = 0; i < size; ++i)
-        d[i] = t.to_utf16[s[i]];
-    return out;
-}
-
 } // namespace
 
-QString decode_1250(const QByteArray& bytes) {
+bool decodes_1250_byte_for_byte() {
+    return cp1250_table().usable;
+}
+
+void decode_1250_into(const char* bytes, qsizetype n, char16_t* out) {
+    // Text files are mostly ASCII: sixteen bytes at a time are widened as
+    // they are, then the few above 127 are looked up.
     const Cp1250Table& t = cp1250_table();
-    if (t.usable)
-        return decode_with_table(t, bytes.constData(), bytes.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (t.ascii) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+            for (unsigned high = unsigned(_mm_movemask_epi8(v)); high; high &= high - 1) {
+                const int k = std::countr_zero(high);
+                out[i + k] = t.to_utf16[s[i + k]];
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = t.to_utf16[s[i]];
+}
+
+QString decode_1250(const QByteArray& bytes) {
+    if (decodes_1250_byte_for_byte()) {
+        QString out(bytes.size(), Qt::Uninitialized);
+        decode_1250_into(bytes.constData(), bytes.size(), reinterpret_cast<char16_t*>(out.data()));
+        return out;
+    }
     QStringDecoder dec("windows-1250");
     return dec(bytes);
 }
@@ -97,8 +126,7 @@ std::optional<QStringList> read_lines(const QString& path) {
         return std::nullopt;
     const QByteArray bytes = f.readAll();
     QStringList lines;
-    const Cp1250Table& t = cp1250_table();
-    if (t.usable) {
+    if (decodes_1250_byte_for_byte()) {
         // Split the bytes and decode each line straight into its own string:
         // LF and CR are single bytes that no other byte decodes to, so the
         // lines are those of the decoded text.
@@ -112,7 +140,9 @@ std::optional<QStringList> read_lines(const QString& path) {
             qsizetype stop = end;
             if (stop > start && d[stop - 1] == '\r')
                 --stop;
-            lines.append(decode_with_table(t, d + start, stop - start));
+            QString line(stop - start, Qt::Uninitialized);
+            decode_1250_into(d + start, stop - start, reinterpret_cast<char16_t*>(line.data()));
+            lines.append(std::move(line));
             if (!nl)
                 break;
             start = end + 1;

@@ -13,6 +13,13 @@
 namespace tx {
 
 QString decode_1250(const QByteArray& bytes);
+// Whether code page 1250 decodes here to one UTF-16 unit per byte, only the
+// bytes of LF and CR giving LF and CR: a decoded text's lines then lie where
+// the bytes say.
+bool decodes_1250_byte_for_byte();
+// Decodes `n` bytes onto `out`, which has room for `n` units, as decode_1250
+// does; only when decodes_1250_byte_for_byte().
+void decode_1250_into(const char* bytes, qsizetype n, char16_t* out);
 QByteArray encode_1250(const QString& text);
 
 // The lines of a file without their line ends (CR LF, LF or a missing final

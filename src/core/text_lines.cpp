@@ -5,12 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tx {
 
@@ -38,71 +33,11 @@ qsizetype TextLines::line_at(qsizetype pos) const {
     return qsizetype(it - spans_.begin()) - 1;
 }
 
-namespace {
-
-// The code page as a table of one UTF-16 unit per byte, taken from the
-// codec once; `usable` is false when the codec does not give that.
-struct ByteTable {
-    char16_t to_utf16[256] = {};
-    bool usable = false;
-    bool ascii = false; // bytes below 128 decode to themselves
-};
-
-const ByteTable& byte_table() {
-    static const ByteTable table = [] {
-        ByteTable t;
-        QByteArray all(256, Qt::Uninitialized);
-        for (int b = 0; b < 256; ++b)
-            all[b] = char(b);
-        const QString text = decode_1250(all);
-        if (text.size() != 256)
-            return t;
-        t.usable = true;
-        t.ascii = true;
-        for (int b = 0; b < 256; ++b) {
-            t.to_utf16[b] = text[b].unicode();
-            if (b < 128 && t.to_utf16[b] != char16_t(b))
-                t.ascii = false;
-            // Only LF and CR may decode to LF and CR, or lines would not lie where the bytes say.
-            if ((t.to_utf16[b] == u'\n' || t.to_utf16[b] == u'\r') && b != '\n' && b != '\r')
-                t.usable = false;
-        }
-        return t;
-    }();
-    return table;
-}
-
-// Decodes `n` bytes into `out`. Text files are mostly ASCII: sixteen bytes
-// at a time are widened as they are, then the few above 127 are looked up.
-void decode_into(const ByteTable& t, const char* bytes, qsizetype n, char16_t* out) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    if (t.ascii) {
-        const __m128i zero = _mm_setzero_si128();
-        for (; i + 16 <= n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
-            for (unsigned high = unsigned(_mm_movemask_epi8(v)); high; high &= high - 1) {
-                const int k = std::countr_zero(high);
-                out[i + k] = t.to_utf16[s[i + k]];
-            }
-        }
-    }
-#endif
-    for (; i < n; ++i)
-        out[i] = t.to_utf16[s[i]];
-}
-
-} // namespace
-
 std::optional<TextLines> read_text_lines(const QString& path, QString reuse) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const ByteTable& table = byte_table();
-    if (!table.usable) {
+    if (!decodes_1250_byte_for_byte()) {
         const QByteArray all = f.readAll();
         return TextLines(decode_1250(all));
     }
@@ -138,7 +73,8 @@ std::optional<TextLines> read_text_lines(const QString& path, QString reuse) {
         // The file may have grown since its size was taken.
         if (length + n > lines.text_.size())
             lines.text_.resize(std::max(length + qsizetype(n), lines.text_.size() * 2));
-        decode_into(table, block.constData(), qsizetype(n), reinterpret_cast<char16_t*>(lines.text_.data()) + length);
+        decode_1250_into(block.constData(), qsizetype(n),
+                         reinterpret_cast<char16_t*>(lines.text_.data()) + length);
         const qsizetype at = length;
         length += qsizetype(n);
         const char* d = block.constData();
