@@ -73,7 +73,7 @@ TFmaterial::TFmaterial(AppContext& ctx, QWidget* parent)
                "LVmaterial.Columns[8]",
                "SBcopy_hint",
                "SBprint_hint"})
-        .composed("LVmaterial_hint", material_window_setup().pick_tip);
+        .composed("LVmaterial_hint");
 }
 
 TFmaterial::~TFmaterial() = default;

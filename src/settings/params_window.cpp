@@ -10,7 +10,6 @@
 #include "ui/translation.h"
 #include "weighing/doc_number.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -267,13 +266,11 @@ void TFparams::register_texts() {
             "CBsingle_weight_type.Items[3]",
             "CBarchive_folder_type.Items[1]"});
     // The last item ("wyłącz") of the two port groups that can be switched off.
-    for (const char* group : {"RGcomport2_port", "RGcomportprinter_port"}) {
+    const std::pair<const char*, const char*> off_items[] = {{"RGcomport2_port", "RGcomport2_port_disable"},
+                                                             {"RGcomportprinter_port", "RGcomportprinter_port_disable"}};
+    for (const auto& [group, key] : off_items) {
         auto* g = findChild<RadioGroup*>(QString::fromLatin1(group));
-        QAbstractButton* off = g->item(g->count() - 1);
-        t.add(
-            group == QByteArrayView("RGcomport2_port") ? "RGcomport2_port_disable"
-                                                       : "RGcomportprinter_port_disable",
-            [off] { return off->text(); }, [off](const QString& text) { off->setText(text); });
+        t.bind(key, g ? g->item(g->count() - 1) : nullptr);
     }
 }
 

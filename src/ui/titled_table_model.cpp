@@ -17,6 +17,9 @@ bool TitledTableModel::setHeaderData(int section, Qt::Orientation orientation, c
     if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
         section >= titles_.size())
         return false;
+    // Translations are set again on every activation: an unchanged title repaints nothing.
+    if (titles_[section] == value.toString())
+        return true;
     titles_[section] = value.toString();
     emit headerDataChanged(orientation, section, section);
     return true;

@@ -245,9 +245,8 @@ WindowTexts& WindowTexts::add(const char* key, const TextGetter& get, const Text
     return *this;
 }
 
-WindowTexts& WindowTexts::composed(const char* key, const QString& builtin) {
-    InterfaceTexts::instance().add({section_, QString::fromLatin1(key), window_, builtin, {}});
-    return *this;
+WindowTexts& WindowTexts::composed(const char* key) {
+    return without_control(key);
 }
 
 WindowTexts& WindowTexts::without_control(const char* key) {

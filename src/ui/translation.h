@@ -104,8 +104,9 @@ public:
     // A key bound to its own getter and setter.
     WindowTexts& add(const char* key, const TextGetter& get, const TextSetter& set);
     // A key the window's code reads through InterfaceTexts::text when it
-    // composes the text (a caption switched between two texts at run time).
-    WindowTexts& composed(const char* key, const QString& builtin);
+    // composes the text (a caption switched between two texts at run time):
+    // nothing is set, the key is only made known.
+    WindowTexts& composed(const char* key);
 
     // A key of the translation files that this program has no control for: it
     // is known (the checker accepts it) and sets nothing.

@@ -79,7 +79,6 @@ private:
     void clear_material();
     // The live, steady mass, or nullopt after telling the driver why there is none.
     std::optional<double> steady_mass();
-    void weigh_in(const QString& registry);
     void weigh_out(const SiteRow& row);
     // Panel 8 and the sound after a weighing by card.
     void report(const UnattendedWeighing::Result& result, const QString& done_text);

@@ -179,7 +179,7 @@ void TFwazenie::register_texts() {
                "BBcar_tare_hint",
                "BBtare_hint",
                "CBweight_type.Items[1]"})
-        .composed("Lweight_tare", QStringLiteral("Tara:"));
+        .composed("Lweight_tare");
 }
 
 TFwazenie::~TFwazenie() = default;
