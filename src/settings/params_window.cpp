@@ -266,8 +266,9 @@ void TFparams::register_texts() {
             "CBsingle_weight_type.Items[3]",
             "CBarchive_folder_type.Items[1]"});
     // The last item ("wyłącz") of the two port groups that can be switched off.
-    const std::pair<const char*, const char*> off_items[] = {{"RGcomport2_port", "RGcomport2_port_disable"},
-                                                             {"RGcomportprinter_port", "RGcomportprinter_port_disable"}};
+    const std::pair<const char*, const char*> off_items[] = {
+        {"RGcomport2_port", "RGcomport2_port_disable"},
+        {"RGcomportprinter_port", "RGcomportprinter_port_disable"}};
     for (const auto& [group, key] : off_items) {
         auto* g = findChild<RadioGroup*>(QString::fromLatin1(group));
         t.bind(key, g ? g->item(g->count() - 1) : nullptr);
