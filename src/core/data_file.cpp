@@ -430,7 +430,9 @@ int count_nonempty_lines(const QString& path) {
     return count;
 }
 
-bool rewrite_lines(const QString& path, const std::function<QStringList(const QString&)>& edit) {
+namespace {
+
+bool rewrite(const QString& path, const std::function<QStringList(const QString&)>& edit, bool even_unchanged) {
     const DataLock lock = DataLock::for_file(path);
     if (!lock)
         return false;
@@ -441,7 +443,19 @@ bool rewrite_lines(const QString& path, const std::function<QStringList(const QS
     out.reserve(lines->size());
     for (const QString& l : *lines)
         out += edit(l);
+    if (!even_unchanged && out == *lines)
+        return true;
     return write_lines_atomic(path, out);
+}
+
+} // namespace
+
+bool rewrite_lines(const QString& path, const std::function<QStringList(const QString&)>& edit) {
+    return rewrite(path, edit, true);
+}
+
+bool rewrite_changed_lines(const QString& path, const std::function<QStringList(const QString&)>& edit) {
+    return rewrite(path, edit, false);
 }
 
 bool delete_lines_by_field(const QString& path, const QString& value, int n) {

@@ -84,6 +84,10 @@ bool delete_line_safe(const QString& path, int a_field, const QString& a_value, 
 // write in its place (none to drop it). Returns false on any failure.
 [[nodiscard]] bool rewrite_lines(const QString& path,
                                  const std::function<QStringList(const QString&)>& edit);
+// The same, but a file the edit leaves as it was is not written again (no
+// copy, sync and rename for nothing).
+[[nodiscard]] bool rewrite_changed_lines(const QString& path,
+                                         const std::function<QStringList(const QString&)>& edit);
 
 // Every change above holds the data-folder lock (core/data_lock.h) of the
 // file's folder while it reads and writes.

@@ -5,7 +5,9 @@
 #include "core/text_util.h"
 #include "weighing/weighing_math.h"
 
-#include <algorithm>
+#include <QFileInfo>
+
+#include <array>
 
 namespace tx {
 
@@ -50,34 +52,42 @@ QString format_axle_line(const QString& weight_doc, const QString& time_in_text,
     return f.join(u'\t');
 }
 
-std::optional<AxleSet> find_axles(const QString& path, const QString& weight_doc, const QString& time_in_text,
-                                  AxleStep step) {
-    std::optional<AxleSet> found;
-    const QString step_text = QString::number(int(step));
+namespace {
+
+// The last readable set of each step of one weighing, in one pass over the file.
+std::array<std::optional<AxleSet>, 2> axles_of(const QString& path, const QString& weight_doc,
+                                               const QString& time_in_text) {
+    std::array<std::optional<AxleSet>, 2> found;
     for (const QString& line : read_lines_or_empty(path)) {
         const QStringList f = line.split(u'\t');
-        if (f.value(field_doc) != weight_doc || f.value(field_time) != time_in_text ||
-            f.value(field_step) != step_text)
+        if (f.value(field_doc) != weight_doc || f.value(field_time) != time_in_text)
+            continue;
+        const QString step = f.value(field_step);
+        const int k = step == u"1" ? 0 : step == u"2" ? 1 : -1;
+        if (k < 0)
             continue;
         if (auto set = parse_axles(f))
-            found = std::move(set);
+            found[size_t(k)] = std::move(set);
     }
     return found;
 }
 
+} // namespace
+
+std::optional<AxleSet> find_axles(const QString& path, const QString& weight_doc, const QString& time_in_text,
+                                  AxleStep step) {
+    return axles_of(path, weight_doc, time_in_text)[step == AxleStep::first ? 0 : 1];
+}
+
 bool rename_axles(const QString& path, const QString& weight_doc, const QString& time_in_text,
                   const QString& new_doc) {
-    auto matches = [&](const QStringList& f) {
-        return f.value(field_doc) == weight_doc && f.value(field_time) == time_in_text;
-    };
-    if (weight_doc == new_doc)
+    if (weight_doc == new_doc || !QFileInfo::exists(path))
         return true;
-    const QStringList lines = read_lines_or_empty(path);
-    if (std::none_of(lines.begin(), lines.end(), [&](const QString& l) { return matches(l.split(u'\t')); }))
-        return true;
-    return rewrite_lines(path, [&](const QString& line) -> QStringList {
+    // An axle file that cannot be read fails the renaming: the weighing must
+    // not take a new number its axles do not follow.
+    return rewrite_changed_lines(path, [&](const QString& line) -> QStringList {
         QStringList f = line.split(u'\t');
-        if (!matches(f))
+        if (f.value(field_doc) != weight_doc || f.value(field_time) != time_in_text)
             return {line};
         f[field_doc] = new_doc;
         return {f.join(u'\t')};
@@ -85,16 +95,23 @@ bool rename_axles(const QString& path, const QString& weight_doc, const QString&
 }
 
 void forget_axles(const QString& path, const QString& weight_doc, const QString& time_in_text) {
-    (void)delete_lines_by_two_fields(path, weight_doc, field_doc, field_time, time_in_text);
+    // Most weighings have no axles: the file is rewritten only when it holds theirs.
+    if (!QFileInfo::exists(path))
+        return;
+    (void)rewrite_changed_lines(path, [&](const QString& line) {
+        const QStringList f = line.split(u'\t');
+        const bool match = f.value(field_doc) == weight_doc && f.value(field_time) == time_in_text;
+        return match ? QStringList{} : QStringList{line};
+    });
 }
 
 AxleData read_axles(const QString& month_file, const w_record& rec) {
     AxleData data;
     const QString path = month_axle_file(month_file);
-    const QString time_in = format_record_time(rec.time_in);
-    if (const auto first = find_axles(path, rec.weight_doc, time_in, AxleStep::first))
+    const auto [first, final_set] = axles_of(path, rec.weight_doc, format_record_time(rec.time_in));
+    if (first)
         data.set_first(*first);
-    if (const auto final_set = find_axles(path, rec.weight_doc, time_in, AxleStep::final))
+    if (final_set)
         data.set_final(*final_set);
     return data;
 }
