@@ -432,7 +432,8 @@ int count_nonempty_lines(const QString& path) {
 
 namespace {
 
-bool rewrite(const QString& path, const std::function<QStringList(const QString&)>& edit, bool even_unchanged) {
+bool rewrite(const QString& path, const std::function<QStringList(const QString&)>& edit,
+             bool even_unchanged) {
     const DataLock lock = DataLock::for_file(path);
     if (!lock)
         return false;
