@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,10 @@ bool FileStamp::changed(const QString& path) {
     Stamp now{path, info.exists(), info.exists() ? info.size() : -1,
               info.exists() ? info.lastModified() : QDateTime()};
     if (last_ && *last_ == now)
+        return false;
+    // A file there but not to be opened now (another station writing it, say)
+    // is not taken as read: the texts in use stay, and the next call tries again.
+    if (now.exists && !QFile(path).open(QIODevice::ReadOnly))
         return false;
     last_ = now;
     return true;

@@ -34,7 +34,8 @@ using TextSetter = std::function<void(const QString&)>;
 class FileStamp {
 public:
     // True on the first call, for another path, and when the file changed,
-    // appeared or disappeared since the last call.
+    // appeared or disappeared since the last call; false while the file is
+    // there but cannot be opened.
     bool changed(const QString& path);
 
 private:

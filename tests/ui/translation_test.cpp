@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -190,3 +191,22 @@ TEST_F(TranslationTest, AKeyWithoutItsControlIsReported) {
 
 } // namespace
 } // namespace tx::ui
+
+// A translation file that is there but cannot be opened is not taken as read:
+// the texts in use stay and the next activation tries again.
+TEST(FileStamp, AFileThatCannotBeOpenedIsTriedAgain) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tr_i_en.ini"));
+    tx::ui::FileStamp stamp;
+    EXPECT_TRUE(stamp.changed(path)); // first call: no file yet
+    ASSERT_TRUE(QDir().mkdir(path));  // there, but no file to open
+    EXPECT_FALSE(stamp.changed(path));
+    EXPECT_FALSE(stamp.changed(path));
+    ASSERT_TRUE(QDir().rmdir(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Fweight]\nCaption=Weighing\n");
+    f.close();
+    EXPECT_TRUE(stamp.changed(path));
+    EXPECT_FALSE(stamp.changed(path));
+}
