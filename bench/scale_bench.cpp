@@ -79,7 +79,7 @@ void BM_PrintableNoiseFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintableNoiseFrame);
 
-class IdlePort : public ui::SerialPort {
+class IdlePort : public SerialPort {
 public:
     bool open(const QString&, int) override { return true; }
     void close() override {}
@@ -88,9 +88,9 @@ public:
     qint64 write(const QByteArray& b) override { return b.size(); }
 };
 
-class IdlePorts : public ui::SerialPortFactory {
+class IdlePorts : public SerialPortFactory {
 public:
-    std::unique_ptr<ui::SerialPort> create() override { return std::make_unique<IdlePort>(); }
+    std::unique_ptr<SerialPort> create() override { return std::make_unique<IdlePort>(); }
 };
 
 void BM_ScalePortsPipeline(benchmark::State& state) {

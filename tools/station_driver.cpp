@@ -36,13 +36,13 @@ void say(const char* kind, const QString& a, const QString& b = {}) {
     std::fflush(stdout);
 }
 
-class ReportingDialogs : public ui::Dialogs {
+class ReportingDialogs : public Dialogs {
 public:
     void error(const QString& t) override { say("E", QString(t).replace(u'\r', u' ')); }
     void warning(const QString& t) override { error(t); }
     void information(const QString&) override {}
     bool ask_yes_no(const QString&) override { return true; }
-    ui::Answer ask_yes_no_cancel(const QString&) override { return ui::Answer::Yes; }
+    Answer ask_yes_no_cancel(const QString&) override { return Answer::Yes; }
     std::optional<QString> input(const QString&, const QString&, const QString&, bool, int) override { return {}; }
     QString save_file_name(const QString&, const QString&, const QString&, const QString&) override {
         return {};

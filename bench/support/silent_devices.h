@@ -2,18 +2,18 @@
 // Stand-ins for the dialogs and the clipboard where a benchmark measures the
 // work, not the operator.
 
-#include "ui/devices.h"
-#include "ui/dialogs.h"
+#include "core/devices.h"
+#include "core/dialogs.h"
 
 namespace tx::bench {
 
-class SilentDialogs : public ui::Dialogs {
+class SilentDialogs : public Dialogs {
 public:
     void error(const QString&) override {}
     void warning(const QString&) override {}
     void information(const QString&) override {}
     bool ask_yes_no(const QString&) override { return false; }
-    ui::Answer ask_yes_no_cancel(const QString&) override { return ui::Answer::Cancel; }
+    Answer ask_yes_no_cancel(const QString&) override { return Answer::Cancel; }
     std::optional<QString> input(const QString&, const QString&, const QString&, bool, int) override { return {}; }
     QString save_file_name(const QString&, const QString&, const QString&, const QString&) override {
         return {};
@@ -23,7 +23,7 @@ public:
     bool run_modal(QDialog&) override { return false; }
 };
 
-class NullClipboard : public ui::Clipboard {
+class NullClipboard : public Clipboard {
 public:
     void set_text(const QString&) override {}
     QString text() const override { return {}; }

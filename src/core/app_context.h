@@ -6,8 +6,8 @@
 #include "core/clock.h"
 #include "core/data_folder.h"
 #include "core/message_table.h"
-#include "ui/devices.h"
-#include "ui/dialogs.h"
+#include "core/devices.h"
+#include "core/dialogs.h"
 
 #include <QDate>
 #include <QString>
@@ -34,11 +34,11 @@ struct AppContext {
     // ahead of the file and goes into it with the next document.
     QDate next_doc_number_unsaved_on;
 
-    ui::Dialogs* dialogs = nullptr;
-    ui::Printers* printers = nullptr;
-    ui::Clipboard* clipboard = nullptr;
-    ui::Sound* sound = nullptr;
-    ui::SerialPortFactory* ports = nullptr;
+    Dialogs* dialogs = nullptr;
+    Printers* printers = nullptr;
+    Clipboard* clipboard = nullptr;
+    Sound* sound = nullptr;
+    SerialPortFactory* ports = nullptr;
     Clock* clock = nullptr;
     // Starts the spreadsheet engine of the reports (ui/spreadsheet.h).
     ui::SpreadsheetFactory* spreadsheets = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/data_file.h"
 #include "core/text_util.h"
-#include "ui/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -305,7 +305,7 @@ QString settings_write_error_text(const QString& path) {
            QStringLiteral("Bieżące ustawienia programu nie zostały zapamiętane.");
 }
 
-bool write_settings(const AppSettings& settings, const QString& path, ui::Dialogs& dialogs) {
+bool write_settings(const AppSettings& settings, const QString& path, Dialogs& dialogs) {
     QStringList lines;
     lines.reserve(std::size(settings_table) + 1);
     for (const Setting& s : settings_table)

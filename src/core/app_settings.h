@@ -9,9 +9,7 @@
 
 namespace tx {
 
-namespace ui {
 class Dialogs;
-}
 
 struct AppSettings {
     int Numer_portu = 1;
@@ -117,7 +115,7 @@ bool read_settings(AppSettings& settings, const QString& path, const QStringList
 // serial file log is on. The new file replaces the old one in one step, so a
 // failure leaves the old file as it was; it shows the error box and returns
 // false.
-bool write_settings(const AppSettings& settings, const QString& path, ui::Dialogs& dialogs);
+bool write_settings(const AppSettings& settings, const QString& path, Dialogs& dialogs);
 
 // The text of the error box shown when konfig.ini cannot be written.
 QString settings_write_error_text(const QString& path);

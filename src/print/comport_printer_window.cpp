@@ -13,7 +13,7 @@
 namespace tx {
 
 namespace {
-bool port_open(const ui::SerialPort* port) {
+bool port_open(const SerialPort* port) {
     return port && port->is_open();
 }
 
@@ -85,7 +85,7 @@ void TFprint_comportprinter::on_ok() {
     accept();
 }
 
-void test_print_ticket(AppContext& ctx, const ui::SerialPort* port, const QStringList& header) {
+void test_print_ticket(AppContext& ctx, const SerialPort* port, const QStringList& header) {
     const QString question = ctx.msg(u"M_FPARAMS_CONFIRM_COMPORTPRINTER_TEST1") + u'\r' +
                              ctx.msg(u"M_FPARAMS_CONFIRM_COMPORTPRINTER_TEST2") + u'\r' + u'\r' +
                              ctx.msg(u"M_FPARAMS_CONFIRM_COMPORTPRINTER_TEST3");

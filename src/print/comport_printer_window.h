@@ -12,9 +12,7 @@ class QPushButton;
 namespace tx {
 
 struct AppContext;
-namespace ui {
 class SerialPort;
-}
 
 class TFprint_comportprinter : public QDialog {
     Q_OBJECT
@@ -24,7 +22,7 @@ public:
 
     // The thermal printer's serial port (owned by the port roles of the main
     // window); printing requires it to be open. Without one nothing prints.
-    void set_printer_port(const ui::SerialPort* port) { port_ = port; }
+    void set_printer_port(const SerialPort* port) { port_ = port; }
 
     // Prepares the window for a weighing; `from_storing` shows "Zatwierdź bez
     // druk." (a finished weighing printed again from the report hides it).
@@ -49,13 +47,13 @@ public slots:
 private:
     AppContext& ctx_;
     QStringList header_;
-    const ui::SerialPort* port_ = nullptr;
+    const SerialPort* port_ = nullptr;
     w_record rec_;
     bool printed_ = false;
 };
 
 // The test print of the settings dialog: asks for confirmation, checks the
 // port, produces the ticket of a sample weighing once and reports the end.
-void test_print_ticket(AppContext& ctx, const ui::SerialPort* port, const QStringList& header);
+void test_print_ticket(AppContext& ctx, const SerialPort* port, const QStringList& header);
 
 } // namespace tx

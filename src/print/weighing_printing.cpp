@@ -17,7 +17,7 @@ WeighingPrinter::WeighingPrinter(AppContext& ctx, QWidget* parent)
 
 WeighingPrinter::~WeighingPrinter() = default;
 
-void WeighingPrinter::set_printer_port(const ui::SerialPort* port) {
+void WeighingPrinter::set_printer_port(const SerialPort* port) {
     ticket_->set_printer_port(port);
 }
 

@@ -15,9 +15,7 @@ namespace tx {
 struct AppContext;
 class TFprint_preview;
 class TFprint_comportprinter;
-namespace ui {
 class SerialPort;
-}
 
 enum class PrintResult {
     Printed,               // at least one window printed
@@ -32,7 +30,7 @@ public:
     ~WeighingPrinter();
 
     // The thermal printer's port, owned by the port roles of the main window.
-    void set_printer_port(const ui::SerialPort* port);
+    void set_printer_port(const SerialPort* port);
 
     // After a final (two-step) or single weighing, before it is stored: shows
     // the A4 preview and then the ticket window as the settings call for them,

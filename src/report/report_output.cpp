@@ -1,7 +1,7 @@
 #include "report/report_output.h"
 
 #include "core/text_util.h"
-#include "ui/dialogs.h"
+#include "core/dialogs.h"
 #include "ui/spreadsheet.h"
 
 namespace tx::report {
@@ -85,7 +85,7 @@ QList<listing_line> report_lines(const ReportHeading& heading, const QStringList
     return lines;
 }
 
-std::optional<int> clipboard_first_row(ui::Dialogs& dialogs, int row_count) {
+std::optional<int> clipboard_first_row(Dialogs& dialogs, int row_count) {
     if (row_count <= clipboard_row_limit)
         return 0;
     dialogs.warning(QStringLiteral("Rozmiar tabeli (") + QString::number(row_count) +

@@ -12,10 +12,10 @@ namespace tx {
 
 struct AppContext;
 
-namespace ui {
 class Dialogs;
+namespace ui {
 class Spreadsheet;
-} // namespace ui
+}
 
 namespace report {
 
@@ -41,7 +41,7 @@ inline constexpr int clipboard_row_limit = 1000;
 // The first row (from 0) of a clipboard copy: 0 for a list of up to 1000 rows;
 // otherwise the operator is warned and asked (a cancelled question starts at
 // the first row); nullopt after "Błędna wartość!".
-std::optional<int> clipboard_first_row(ui::Dialogs& dialogs, int row_count);
+std::optional<int> clipboard_first_row(Dialogs& dialogs, int row_count);
 // The titles and then up to 1000 rows from `first`, TAB-separated, CR LF
 // after each line; masses and money with `decimal` as their decimal point.
 QString clipboard_text(const QStringList& titles, const ReportTable& table, int first, QChar decimal);

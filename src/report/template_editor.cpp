@@ -5,7 +5,7 @@
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/text_util.h"
-#include "ui/dialogs.h"
+#include "core/dialogs.h"
 #include "ui/line_edits.h"
 #include "ui/named_widgets.h"
 #include "ui/row_lists.h"

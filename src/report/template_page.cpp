@@ -8,7 +8,7 @@
 #include "report/template_rules.h"
 #include "report/template_workbooks.h"
 #include "report/spreadsheet_engine.h"
-#include "ui/dialogs.h"
+#include "core/dialogs.h"
 #include "ui/named_widgets.h"
 #include "ui/spreadsheet.h"
 

@@ -5,7 +5,7 @@
 #include "core/text_util.h"
 #include "report/cell_ref.h"
 #include "report/report_rules.h"
-#include "ui/dialogs.h"
+#include "core/dialogs.h"
 #include "ui/spreadsheet.h"
 #include "weighing/weighing_files.h"
 
@@ -465,7 +465,7 @@ CardRun generate_transfer_cards(const std::vector<w_record>& month, const Transf
     return run;
 }
 
-void report_card_run(ui::Dialogs& dialogs, const CardRun& run, const QString& done_text) {
+void report_card_run(Dialogs& dialogs, const CardRun& run, const QString& done_text) {
     for (const QString& e : run.errors)
         dialogs.error(e);
     if (!run.stopped) {

@@ -19,8 +19,8 @@ namespace tx {
 
 struct DataFolder;
 
-namespace ui {
 class Dialogs;
+namespace ui {
 class Spreadsheet;
 }
 
@@ -162,7 +162,7 @@ struct CardRun {
 
 // What the operator is told after a run: every error, then either the cards
 // written before a stop or `done_text`.
-void report_card_run(ui::Dialogs& dialogs, const CardRun& run, const QString& done_text);
+void report_card_run(Dialogs& dialogs, const CardRun& run, const QString& done_text);
 
 struct RecordCardJob {
     QString form; // the form file of the type

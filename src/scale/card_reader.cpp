@@ -4,7 +4,7 @@
 #include "scale/frame.h"
 #include "scale/scale_ports.h"
 #include "scale/scale_reading.h"
-#include "ui/devices.h"
+#include "core/devices.h"
 
 namespace tx {
 
@@ -62,7 +62,7 @@ CardReader::CardReader(ScalePorts& ports, QObject* parent) : QObject(parent), po
 void CardReader::receive(qint64 count) {
     if (count <= 0)
         return;
-    ui::SerialPort& port = ports_.port(PortRole::CardReader);
+    SerialPort& port = ports_.port(PortRole::CardReader);
     if (!port.is_open())
         return;
     const QByteArray bytes = port.read_all();

@@ -14,11 +14,11 @@ ScalePorts::ScalePorts(AppContext& ctx, ScaleReading& reading, QObject* parent)
     : QObject(parent), ctx_(ctx), reading_(reading) {
     for (auto& p : ports_)
         p = ctx_.ports->create();
-    connect(&port(PortRole::Scale1), &ui::SerialPort::received, this,
+    connect(&port(PortRole::Scale1), &SerialPort::received, this,
             [this](qint64 count) { receive_from_scale(1, count); });
-    connect(&port(PortRole::Scale2), &ui::SerialPort::received, this,
+    connect(&port(PortRole::Scale2), &SerialPort::received, this,
             [this](qint64 count) { receive_from_scale(2, count); });
-    connect(&port(PortRole::CardReader), &ui::SerialPort::received, this, &ScalePorts::card_reader_received);
+    connect(&port(PortRole::CardReader), &SerialPort::received, this, &ScalePorts::card_reader_received);
 
     timer_.setParent(this);
     timer_.setObjectName(QStringLiteral("TimerComPort"));
@@ -64,7 +64,7 @@ int ScalePorts::panel_of(PortRole role) {
 bool ScalePorts::open_device_port(PortRole role, int number, int baud) {
     const QString name = com_name(number);
     const int code = baud_from_text(QString::number(baud));
-    ui::SerialPort& p = port(role);
+    SerialPort& p = port(role);
     p.close();
     const bool ok = p.open(name, baud) && p.is_open();
     const int panel = panel_of(role);
@@ -142,7 +142,7 @@ bool ScalePorts::second_scale_configured() const {
 void ScalePorts::receive_from_scale(int scale, qint64 count) {
     if (count <= 0)
         return;
-    ui::SerialPort& p = port(scale == 1 ? PortRole::Scale1 : PortRole::Scale2);
+    SerialPort& p = port(scale == 1 ? PortRole::Scale1 : PortRole::Scale2);
     // An event that arrives while the port is being closed (the settings
     // reopen the ports, the device vanished) belongs to no open line: a stale
     // chunk must neither show a mass nor reach the remote display.
@@ -209,7 +209,7 @@ void ScalePorts::parse(const QString& frame, Source source, const QString& time)
 
 void ScalePorts::forward_to_display(const QByteArray& bytes) {
     display_toggle_ = !display_toggle_;
-    ui::SerialPort& display = port(PortRole::Display);
+    SerialPort& display = port(PortRole::Display);
     if (display_toggle_ && display.is_open())
         (void)display.write(bytes); // a lost repeat on the driver's display is harmless
 }

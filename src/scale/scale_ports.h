@@ -18,9 +18,7 @@ namespace tx {
 
 struct AppContext;
 class ScaleReading;
-namespace ui {
 class SerialPort;
-}
 
 enum class PortRole { Scale1 = 0, Scale2, Printer, CardReader, Display };
 
@@ -46,7 +44,7 @@ public:
 
     AppContext& context() { return ctx_; }
     ScaleReading& reading() { return reading_; }
-    ui::SerialPort& port(PortRole role) const { return *ports_[size_t(role)]; }
+    SerialPort& port(PortRole role) const { return *ports_[size_t(role)]; }
     bool is_connected(PortRole role) const;
 
     // --- opening and closing -------------------------------------------------
@@ -142,7 +140,7 @@ private:
     AppContext& ctx_;
     ScaleReading& reading_;
     std::function<bool()> display_held_ = [] { return false; };
-    std::array<std::unique_ptr<ui::SerialPort>, 5> ports_;
+    std::array<std::unique_ptr<SerialPort>, 5> ports_;
     FrameAssembler assembler_;
     QueryState query_;
     QTimer timer_;

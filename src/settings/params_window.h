@@ -24,9 +24,7 @@ namespace tx {
 
 struct AppContext;
 class RadioGroup;
-namespace ui {
 class SerialPort;
-}
 
 class TFparams : public QDialog {
     Q_OBJECT
@@ -36,7 +34,7 @@ public:
     // What the main window does on OK and for the buttons that need it.
     params::Hooks hooks;
     // The thermal printer's port for the test print (owned by the main window's port roles).
-    std::function<const ui::SerialPort*()> printer_port;
+    std::function<const SerialPort*()> printer_port;
 
     // Selects the first page and fills every control from the current settings.
     void open_for_edit();

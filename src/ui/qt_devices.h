@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/devices.h"
+#include "core/devices.h"
 
 namespace tx::ui {
 

@@ -4,7 +4,7 @@
 // device (COM3=/dev/ttyUSB0). Without an entry it is the Windows device of that
 // name, elsewhere /dev/ttyS<n-1>.
 
-#include "ui/devices.h"
+#include "core/devices.h"
 
 #include <QSerialPort>
 

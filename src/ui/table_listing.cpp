@@ -52,7 +52,7 @@ table_listing frame_listing(const listing_kind& kind, const listing_frame& frame
     return l;
 }
 
-bool print_listing(ui::Printers& printers, const QString& printer_name, const table_listing& listing) {
+bool print_listing(Printers& printers, const QString& printer_name, const table_listing& listing) {
     const QString target = printers.installed().contains(printer_name) ? printer_name : QString();
     auto printer = printers.make_printer(listing.job_name, target);
     printer->setPageOrientation(listing.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);

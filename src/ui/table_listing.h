@@ -16,9 +16,7 @@
 namespace tx {
 
 struct AppContext;
-namespace ui {
 class Printers;
-}
 
 // One printed line: `prefix` in the normal style, then `text` in the line's style.
 struct listing_line {
@@ -86,7 +84,7 @@ table_listing frame_listing(const listing_kind& kind, const listing_frame& frame
 
 // Paints the listing on the printer named `printer_name` (the current printer
 // when it is not installed). False when the printer could not start.
-bool print_listing(ui::Printers& printers, const QString& printer_name, const table_listing& listing);
+bool print_listing(Printers& printers, const QString& printer_name, const table_listing& listing);
 
 // The print button of a list: asks `question` first, so a "No" costs nothing,
 // builds the listing only then and prints it on the A4 printer; a printer that

@@ -328,10 +328,10 @@ void WeighingOperations::memorize_mass() {
                              QStringLiteral("  ") + ctx_.msg(u"M_FMAIN_MEMO_ALREADY_EXISTS_OPT_NO") + CR +
                              QStringLiteral("  ") + ctx_.msg(u"M_FMAIN_MEMO_ALREADY_EXISTS_OPT_CANCEL");
         switch (ctx_.dialogs->ask_yes_no_cancel(text)) {
-        case ui::Answer::Yes:
+        case Answer::Yes:
             wctx_.memory_weight = QString::number(wctx_.memory_weight + current, 'g', 12).toDouble();
             break;
-        case ui::Answer::No:
+        case Answer::No:
             wctx_.memory_weight = current;
             break;
         default:

@@ -58,7 +58,7 @@ TEST(AxleEndToEnd, ThreeAxlesFromTheRunningMassAreWeighedAsTheirSum) {
         ASSERT_TRUE(QTest::qWaitFor(finished, patience_ms));
         if (list->topLevelItemCount() == 3 && list->topLevelItem(0)->text(1) == "6000")
             break;
-        w.dialogs.answers.push_back(ui::Answer::Yes);
+        w.dialogs.answers.push_back(Answer::Yes);
         QTest::mouseClick(form.findChild<QPushButton*>("BBwheels_delete"), Qt::LeftButton);
         ASSERT_FALSE(finished());
     }

@@ -117,7 +117,7 @@ TEST(AxleFlow, ReceiptWeighedByAxlesAtBothStepsPrintsTheFirstWeighingsAxles) {
     ASSERT_TRUE(a.w.dialogs.errors().isEmpty()) << a.w.dialogs.errors().join("|").toStdString();
     EXPECT_EQ(read_lines_or_empty(a.w.ctx.data.file("plac_osie.txt")).size(), 1);
 
-    a.w.dialogs.answers.push_back(ui::Answer::Yes);
+    a.w.dialogs.answers.push_back(Answer::Yes);
     QTest::mouseClick(a.child<QPushButton>("BBwheels_delete"), Qt::LeftButton);
     a.frames("#OSR#001   3000 kg\r\n\x02#OSR#002   2500 kg\r\n\x02");
     stop();

@@ -40,7 +40,7 @@ static void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-class NoPrinters : public ui::Printers {
+class NoPrinters : public Printers {
 public:
     QStringList installed() const override { return {}; }
     QString current() const override { return {}; }

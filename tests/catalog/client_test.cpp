@@ -356,7 +356,7 @@ TEST(ClientWindow, EditReplacesEveryMatchingLineAndDeleteRemovesThem) {
     EXPECT_EQ(w.dialogs.texts(BoxKind::YesNo).value(0), "Czy napewno usunąć kontrahenta: 5 ?");
     EXPECT_EQ(w.read_bytes(w.ctx.data.klient), edited);
     const int row = f.selected_row();
-    w.dialogs.answers.push_back(ui::Answer::Yes);
+    w.dialogs.answers.push_back(Answer::Yes);
     f.on_delete();
     EXPECT_EQ(w.read_data("klient.txt"), "Beta\tb\tB\t\t5\t\t\r\nAlfa\ta\tA\t\t6\t\t\r\n");
     EXPECT_EQ(names(f), QStringList({"Alfa", "Beta"}));
@@ -396,7 +396,7 @@ TEST(ClientWindow, NameLongerThanCapacityIsStillEditedAndDeleted) {
     EXPECT_EQ(w.read_data("klient.txt"),
               QString(255, u'X') + "\tnowy\tS\t\t1\t\t\r\nOther\tb\tO\t\t1\t\t\r\n");
     f.select_row(1);
-    w.dialogs.answers.push_back(ui::Answer::Yes);
+    w.dialogs.answers.push_back(Answer::Yes);
     f.on_delete();
     EXPECT_EQ(w.read_data("klient.txt"), "Other\tb\tO\t\t1\t\t\r\n");
     EXPECT_TRUE(w.dialogs.errors().isEmpty());
@@ -449,7 +449,7 @@ TEST(ClientWindow, FailedRewriteKeepsFileAndSaysSo) {
         test::DiskFull full(100);
         w.dialogs.modal_handlers.push_back(fill_and_ok(client("3", "N", "Nowa nazwa")));
         f.on_edit();
-        w.dialogs.answers.push_back(ui::Answer::Yes);
+        w.dialogs.answers.push_back(Answer::Yes);
         f.on_delete();
         w.dialogs.modal_handlers.push_back(fill_and_ok(client("77", "N", "Nowy")));
         f.on_add();

@@ -403,7 +403,7 @@ TEST(MaterialWindow, AddEditDeleteKeepTheFileExact) {
     EXPECT_EQ(f.LVmaterial->topLevelItem(f.selected_row())->text(3), "Piasek płukany");
 
     // Delete asks with the code; Yes removes the line.
-    w.dialogs.answers.push_back(ui::Answer::Yes);
+    w.dialogs.answers.push_back(Answer::Yes);
     f.on_delete();
     EXPECT_EQ(w.dialogs.texts(BoxKind::YesNo), QStringList({"Czy napewno usunąć materiał: 2 ?"}));
     EXPECT_FALSE(w.read_data("material.txt").contains("Piasek"));
@@ -450,7 +450,7 @@ TEST(MaterialWindow, FailedRewriteKeepsFileAndSaysSo) {
         test::DiskFull full(200);
         w.dialogs.modal_handlers.push_back(fill_and_ok({"5", "Nowy", "1", "0", "0", "1"}));
         f.on_edit();
-        w.dialogs.answers.push_back(ui::Answer::Yes);
+        w.dialogs.answers.push_back(Answer::Yes);
         f.on_delete();
     }
     EXPECT_EQ(w.read_bytes(w.ctx.data.material), before);

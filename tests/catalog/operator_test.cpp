@@ -275,7 +275,7 @@ TEST(OperatorManagement, DeleteConfirmsAndNeverRemovesTheAdministrator) {
     form.open_for_management();
     ASSERT_EQ(listed(form), (QStringList{"ADMINISTRATOR", "Ewa", "Jan"}));
 
-    w.dialogs.answers = {ui::Answer::Yes};
+    w.dialogs.answers = {Answer::Yes};
     form.on_delete(); // the first row is selected when the window opens
     EXPECT_EQ(w.dialogs.texts(BoxKind::YesNo),
               QStringList{QString::fromUtf8("Czy napewno usunąć operatora: \"ADMINISTRATOR\"?")});
@@ -286,12 +286,12 @@ TEST(OperatorManagement, DeleteConfirmsAndNeverRemovesTheAdministrator) {
     EXPECT_EQ(reload(w).size(), 3u);
 
     // The Delete key deletes too; the row at the same position is selected next.
-    w.dialogs.answers = {ui::Answer::Yes};
+    w.dialogs.answers = {Answer::Yes};
     QTest::keyClick(form.findChild<QTreeWidget*>("LVuser"), Qt::Key_Delete);
     EXPECT_EQ(listed(form), (QStringList{"ADMINISTRATOR", "Jan"}));
     EXPECT_EQ(form.selected_row(), 1);
 
-    w.dialogs.answers = {ui::Answer::Yes};
+    w.dialogs.answers = {Answer::Yes};
     form.on_delete();
     EXPECT_EQ(listed(form), QStringList{"ADMINISTRATOR"});
     EXPECT_EQ(form.selected_row(), 0) << "the last remaining row is selected";
@@ -322,7 +322,7 @@ TEST(OperatorWindow, ModesShowTheirOwnButtons) {
     TFlogin login(w.ctx);
     login.open_for_login();
     login.select_row(1);
-    w.dialogs.answers = {ui::Answer::Yes};
+    w.dialogs.answers = {Answer::Yes};
     QTest::keyClick(login.findChild<QTreeWidget*>("LVuser"), Qt::Key_Delete);
     EXPECT_TRUE(w.dialogs.shown.empty());
     EXPECT_EQ(reload(w).size(), 2u);

@@ -609,7 +609,7 @@ TEST_F(CarsFixture, AddValidatesThenAppendsAndSelectsTheVehicle) {
     EXPECT_EQ(ws.dialogs.errors().size(), 3);
 
     // Deleting one of two identical rows removes both lines.
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     cars.delete_clicked();
     EXPECT_EQ(ws.dialogs.texts(BoxKind::YesNo).last(),
               QStringLiteral("Czy napewno usunąć pojazd: WA1 / Jan / 7 ?"));
@@ -632,14 +632,14 @@ TEST_F(CarsFixture, DeleteRefusalsAndSelectionAfterwards) {
     EXPECT_EQ(cars.list().size(), 3);
 
     // The last row goes: the new last row is selected.
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     cars.delete_clicked();
     EXPECT_EQ(cars.list().size(), 2);
     EXPECT_EQ(cars.selected_row(), 1);
 
     // A full disk keeps the file; the list is not reloaded.
     cars.select_row(0);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     {
         test::DiskFull full(4);
         cars.delete_clicked();
@@ -650,13 +650,13 @@ TEST_F(CarsFixture, DeleteRefusalsAndSelectionAfterwards) {
     EXPECT_EQ(cars.list().size(), 2);
 
     // A line with fewer than nine fields is still its own vehicle.
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     cars.delete_clicked();
     EXPECT_EQ(ws.read_data(QStringLiteral("pojazdy.txt")), QStringLiteral("B2\tY\t\t\t\t\t\t\t\r\n"));
 
     // The file vanished meanwhile.
     QFile::remove(ws.ctx.data.pojazdy);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     cars.delete_clicked();
     EXPECT_EQ(ws.dialogs.errors().last(),
               QStringLiteral("Plik z pojazdami nie istnieje !?!?!? Błąd systemu lub uszkodzony dysk?!?!?"));

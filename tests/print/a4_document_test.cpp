@@ -753,7 +753,7 @@ TEST_F(Printing, ReprintAsksAndHidesTheConfirmButton) {
     WeighingPrinter printer(w.ctx);
     w.ctx.settings.Drukowanie_dok_wazenia = 0;
     w.ctx.settings.Drukowanie_dok_wazenia_norvel = 0;
-    w.dialogs.answers = {ui::Answer::Yes};
+    w.dialogs.answers = {Answer::Yes};
     w.dialogs.modal_handlers = {[](QDialog& d) {
         EXPECT_TRUE(d.findChild<QPushButton*>(QStringLiteral("BBok"))->isHidden());
         return false; // cancelled: the ticket question is not asked
@@ -764,7 +764,7 @@ TEST_F(Printing, ReprintAsksAndHidesTheConfirmButton) {
 
     w.dialogs.shown.clear();
     w.ctx.settings.Drukowanie_dok_wazenia = 3;
-    w.dialogs.answers = {ui::Answer::Yes};
+    w.dialogs.answers = {Answer::Yes};
     w.dialogs.modal_handlers = {[](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("Fprint_comportprinter"));
         EXPECT_TRUE(d.findChild<QPushButton*>(QStringLiteral("BBok"))->isHidden());

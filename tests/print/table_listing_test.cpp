@@ -151,7 +151,7 @@ TEST(TableListing, PrintsThroughThePdfPrinterAfterYes) {
     QList<vehicle_list_row> rows;
     for (int i = 0; i < 300; ++i) // several pages
         rows.append({{QStringLiteral("WA%1").arg(i), QStringLiteral("Łukasz")}, QStringLiteral("0"), {}, {}});
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     ASSERT_TRUE(print_vehicle_table(ws.ctx, QStringLiteral("Baza"), vehicle_captions, rows));
     const QStringList files = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);

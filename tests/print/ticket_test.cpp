@@ -11,7 +11,7 @@ using namespace tx;
 
 namespace {
 
-class FakePort : public ui::SerialPort {
+class FakePort : public SerialPort {
 public:
     bool open_ = false;
     QByteArray written;
@@ -228,13 +228,13 @@ TEST(TicketTestPrint, AsksChecksThePortAndPrintsTheSample) {
     EXPECT_EQ(w.dialogs.texts(test::BoxKind::YesNo), QStringList{question});
     EXPECT_TRUE(w.dialogs.errors().isEmpty());
 
-    w.dialogs.answers = {ui::Answer::Yes};
+    w.dialogs.answers = {Answer::Yes};
     test_print_ticket(w.ctx, &port, header);
     EXPECT_EQ(w.dialogs.errors().size(), 1);
     EXPECT_FALSE(QFile::exists(file));
 
     port.open_ = true;
-    w.dialogs.answers = {ui::Answer::Yes};
+    w.dialogs.answers = {Answer::Yes};
     test_print_ticket(w.ctx, &port, header);
     EXPECT_EQ(w.dialogs.texts(test::BoxKind::Information),
               QStringList{QStringLiteral("Wydruk testowy zakończony.")});

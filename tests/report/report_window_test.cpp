@@ -160,7 +160,7 @@ TEST_F(ReportFixture, PrintTextAndSpreadsheet) {
     ws.dialogs.shown.clear();
 
     generate_month_for_client("");
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     QTest::mouseClick(window.BBreport_print, Qt::LeftButton);
     const QStringList pdfs = QDir(ws.dir() + "/wydruki").entryList(QDir::Files);
     ASSERT_EQ(pdfs.size(), 1);
@@ -254,7 +254,7 @@ TEST_F(ReportFixture, ReprintAndEditOfARow) {
     ws.dialogs.shown.clear();
 
     select(1);
-    ws.dialogs.answers.push_back(ui::Answer::No); // no A4 document
+    ws.dialogs.answers.push_back(Answer::No); // no A4 document
     QTest::mouseClick(window.BBprint_weight_doc, Qt::LeftButton);
     EXPECT_EQ(ws.dialogs.texts(BoxKind::YesNo),
               QStringList{"Czy wydrukować dokument ważenia na drukarce A4?"});
@@ -265,7 +265,7 @@ TEST_F(ReportFixture, ReprintAndEditOfARow) {
     EXPECT_EQ(ws.dialogs.errors().size(), 1);
 
     select(1);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     bool opened = false;
     ws.dialogs.modal_handlers.push_back([&](QDialog& d) {
         opened = d.objectName() == "Fwazenie";
@@ -290,7 +290,7 @@ TEST_F(ReportFixture, ReprintShowsTheAxlesKeptWithTheWeighing) {
                                      "1/2024\t2024-03-01, 06:00:00\t2\t8000\t1\t3000\n");
     generate_month_for_client("");
     select(0);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     AxleData shown;
     ws.dialogs.modal_handlers.push_back([&](QDialog& d) {
         EXPECT_EQ(d.objectName(), "Fprint_preview");

@@ -237,7 +237,7 @@ TEST_F(TemplatePageFixture, EditingDropsARemovedClientAndMovesTheTemplateToTheEn
     EXPECT_EQ(selected_template(), "Balast");
 
     QTest::mouseClick(page.BBusun, Qt::LeftButton); // No keeps it
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     QTest::mouseClick(page.BBusun, Qt::LeftButton);
     EXPECT_EQ(ws.dialogs.texts(BoxKind::YesNo),
               QStringList(2, "Czy napewno usunąć szablon raportu: Balast ?"));
@@ -420,7 +420,7 @@ TEST_F(ReportFiles, LegacyFileTypeAndAnExistingFileKeptOnNo) {
     ws.dialogs.file_names.push_back(file);
     QTest::mouseClick(page.BBreport2_generate_xls, Qt::LeftButton); // No: the old file stays
     EXPECT_EQ(ws.read_bytes(file), "stary\r\n");
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     const QJsonObject s = sheet_of(generate(file), 0);
     EXPECT_EQ(ws.dialogs.errors(), QStringList());
     EXPECT_EQ(ws.dialogs.texts(BoxKind::SaveFile).back(), "zbio_Balast_2024-03-05__2024-03-05.xls");

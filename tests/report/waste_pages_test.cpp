@@ -205,7 +205,7 @@ TEST_F(WastePages, TransferClientsSearchSelectionAndCards) {
     // "Nr": the question, then the next number; only an integer is taken.
     list->setCurrentIndex(list->model()->index(0, 0));
     ws.dialogs.shown.clear();
-    ws.dialogs.answers = {ui::Answer::Yes, ui::Answer::Yes, ui::Answer::No};
+    ws.dialogs.answers = {Answer::Yes, Answer::Yes, Answer::No};
     ws.dialogs.inputs = {QStringLiteral("x1"), QStringLiteral("10")};
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(transfer().SBreport4_set_num, Qt::LeftButton);

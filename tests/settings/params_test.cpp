@@ -26,7 +26,7 @@ using namespace tx;
 namespace {
 
 // Two printers, the second being the system's default.
-class TwoPrinters : public ui::Printers {
+class TwoPrinters : public Printers {
 public:
     QStringList installed() const override { return {QStringLiteral("PDF"), QStringLiteral("Biuro HP")}; }
     QString current() const override { return QStringLiteral("Biuro HP"); }
@@ -546,7 +546,7 @@ TEST(ParamsDialog, TheOperatorAndTestPrintButtonsReachTheirWindows) {
     QTest::mouseClick(r.find<QPushButton>("BBlogin"), Qt::LeftButton);
     EXPECT_EQ(operator_windows, 1);
 
-    r.w.dialogs.answers.push_back(ui::Answer::Yes);
+    r.w.dialogs.answers.push_back(Answer::Yes);
     r.dialog.PCconf->setCurrentWidget(r.find<QWidget>("TScomportprinter"));
     QTest::mouseClick(r.find<QPushButton>("BBcomportprinter_test"), Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(r.w.ctx.work_file("norvel.txt"))); // the ticket file the printer takes

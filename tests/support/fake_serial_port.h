@@ -2,14 +2,14 @@
 // A serial port double: bytes are injected by the test, writes are recorded,
 // and chosen COM names refuse to open.
 
-#include "ui/devices.h"
+#include "core/devices.h"
 
 #include <QSet>
 #include <vector>
 
 namespace tx::test {
 
-class FakeSerialPort : public ui::SerialPort {
+class FakeSerialPort : public SerialPort {
 public:
     QString name;
     int baud = 0;
@@ -52,11 +52,11 @@ public:
     }
 };
 
-class FakeSerialPortFactory : public ui::SerialPortFactory {
+class FakeSerialPortFactory : public SerialPortFactory {
 public:
     QSet<QString> refused;
     std::vector<FakeSerialPort*> made; // in creation order: scale 1, scale 2, printer, card reader, display
-    std::unique_ptr<ui::SerialPort> create() override {
+    std::unique_ptr<SerialPort> create() override {
         auto p = std::make_unique<FakeSerialPort>();
         p->refused = &refused;
         made.push_back(p.get());

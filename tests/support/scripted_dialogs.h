@@ -2,8 +2,8 @@
 // Test doubles of the platform layer: they answer from a script and record
 // what the program showed.
 
-#include "ui/devices.h"
-#include "ui/dialogs.h"
+#include "core/devices.h"
+#include "core/dialogs.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -24,12 +24,12 @@ struct ShownBox {
     int max_length = 0; // the input box's typing limit
 };
 
-class ScriptedDialogs : public ui::Dialogs {
+class ScriptedDialogs : public Dialogs {
 public:
     // Answers, consumed in order by the calls that need one. A question with no
     // scripted answer gets No (Cancel), an input box is cancelled, a file
     // dialog cancelled, a modal form rejected.
-    std::deque<ui::Answer> answers;
+    std::deque<Answer> answers;
     std::deque<std::optional<QString>> inputs;
     std::deque<QString> file_names;
     // A modal form is handed to the next handler, which drives it and returns
@@ -43,11 +43,11 @@ public:
     void information(const QString& text) override { shown.push_back({BoxKind::Information, text, {}}); }
     bool ask_yes_no(const QString& text) override {
         shown.push_back({BoxKind::YesNo, text, {}});
-        return next_answer(ui::Answer::No) == ui::Answer::Yes;
+        return next_answer(Answer::No) == Answer::Yes;
     }
-    ui::Answer ask_yes_no_cancel(const QString& text) override {
+    Answer ask_yes_no_cancel(const QString& text) override {
         shown.push_back({BoxKind::YesNoCancel, text, {}});
-        return next_answer(ui::Answer::Cancel);
+        return next_answer(Answer::Cancel);
     }
     std::optional<QString> input(const QString& caption, const QString& label, const QString& initial,
                                  bool masked, int max_length) override {
@@ -73,7 +73,7 @@ public:
     }
     bool printer_setup(QPrinter&) override {
         shown.push_back({BoxKind::PrinterSetup, {}, {}});
-        return next_answer(ui::Answer::Ok) == ui::Answer::Ok;
+        return next_answer(Answer::Ok) == Answer::Ok;
     }
     bool run_modal(QDialog& form) override {
         shown.push_back({BoxKind::Modal, {}, form.objectName()});
@@ -98,7 +98,7 @@ public:
     QString last_input_initial;
 
 private:
-    ui::Answer next_answer(ui::Answer fallback) {
+    Answer next_answer(Answer fallback) {
         if (answers.empty())
             return fallback;
         auto a = answers.front();
@@ -114,14 +114,14 @@ private:
     }
 };
 
-class FakeClipboard : public ui::Clipboard {
+class FakeClipboard : public Clipboard {
 public:
     QString content;
     void set_text(const QString& text) override { content = text; }
     QString text() const override { return content; }
 };
 
-class FakeSound : public ui::Sound {
+class FakeSound : public Sound {
 public:
     int beeps = 0;
     int critical = 0;

@@ -67,12 +67,12 @@ TEST(CapturedList, DoubleClickPicksTheRow) {
 TEST(CapturedList, DeletingOneAskedAndAnsweredYes) {
     ListRig r;
     r.select(1);
-    r.w.dialogs.answers.push_back(ui::Answer::No);
+    r.w.dialogs.answers.push_back(Answer::No);
     QTest::mouseClick(r.form->BBdelete, Qt::LeftButton);
     EXPECT_EQ(r.w.dialogs.last_text(), "Czy napewno usunąć ważenie: 2024-03-04, 23:40:12 ?");
     EXPECT_EQ(r.file().size(), 3);
 
-    r.w.dialogs.answers.push_back(ui::Answer::Yes);
+    r.w.dialogs.answers.push_back(Answer::Yes);
     QTest::mouseClick(r.form->BBdelete, Qt::LeftButton);
     EXPECT_EQ(r.file(), (QStringList{"2024-03-04, 22:15:01\t24380", "2024-03-05, 02:05:44\t31260"}));
     EXPECT_EQ(r.rows(), (QStringList{"2024-03-04, 22:15:01 24380", "2024-03-05, 02:05:44 31260"}));
@@ -84,7 +84,7 @@ TEST(CapturedList, DeletingAllAskedThenTheFileIsGone) {
     QTest::mouseClick(r.form->BBdelete_all, Qt::LeftButton); // no answer scripted: No
     EXPECT_EQ(r.w.dialogs.last_text(), "Czy napewno usunąć wszystkie ważenia?");
     EXPECT_EQ(r.rows().size(), 3);
-    r.w.dialogs.answers.push_back(ui::Answer::Yes);
+    r.w.dialogs.answers.push_back(Answer::Yes);
     QTest::mouseClick(r.form->BBdelete_all, Qt::LeftButton);
     EXPECT_TRUE(r.rows().isEmpty());
     EXPECT_FALSE(QFile::exists(r.w.ctx.data.auto_waga));

@@ -89,10 +89,10 @@ TEST(AxlePanel, HiddenUntilTheFirstAxleFrameThenThroughItsThreeStates) {
     EXPECT_EQ(r.reading.text(), "15600");
     EXPECT_EQ(r.current->text(), "7000");
 
-    r.w.dialogs.answers.push_back(ui::Answer::No);
+    r.w.dialogs.answers.push_back(Answer::No);
     QTest::mouseClick(r.button("BBwheels_delete"), Qt::LeftButton);
     EXPECT_EQ(r.rows().size(), 2);
-    r.w.dialogs.answers.push_back(ui::Answer::Yes);
+    r.w.dialogs.answers.push_back(Answer::Yes);
     QTest::mouseClick(r.button("BBwheels_delete"), Qt::LeftButton);
     EXPECT_EQ(r.w.dialogs.texts(test::BoxKind::YesNo),
               (QStringList{"Czy napewno usunąć ważenie?", "Czy napewno usunąć ważenie?"}));

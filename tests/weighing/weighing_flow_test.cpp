@@ -142,7 +142,7 @@ TEST_F(Flow, TwoStepWeighingGoesThroughTheSiteToTheMonthFile) {
 
     // deleting it gives the stock back and empties the month file
     select_last(0);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     ops->delete_finished();
     EXPECT_TRUE(lines("202403.txt").isEmpty());
     EXPECT_EQ(stock("Piasek"), 0);
@@ -189,7 +189,7 @@ TEST_F(Flow, IntermediateWeighingsEndInASummaryWithThreeParts) {
     select_last(0);
     ops->edit_finished();
     EXPECT_EQ(ws.dialogs.last_text(), "Nie można edytować ważenia wielokrotnego.");
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     ops->delete_finished();
     EXPECT_EQ(stock("Piasek"), 0);
     EXPECT_TRUE(lines("202403_p.txt").isEmpty());
@@ -216,7 +216,7 @@ TEST_F(Flow, SingleWeighingTakesTheStoredTare) {
 
     // deleting a single issue gives the 8000 back (not "Masa2" - "Masa1" once more)
     select_last(0);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     ops->delete_finished();
     EXPECT_EQ(stock("Żwir"), 0);
 }
@@ -258,7 +258,7 @@ TEST_F(Flow, MaterialSplitThroughTheTableWindow) {
     EXPECT_EQ(stock("Żwir"), 5000);
 
     select_last(0);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     ops->delete_finished();
     EXPECT_EQ(stock("Piasek"), 0);
     EXPECT_EQ(stock("Żwir"), 0);
@@ -270,7 +270,7 @@ TEST_F(Flow, EditOfAFinishedReceiptCorrectsTheStock) {
           [](TFwazenie& f) { type(f, "Ematerial_name", "Piasek"); });
     EXPECT_EQ(stock("Piasek"), 8000);
     select_last(0);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     on_dialog([&](TFwazenie& f) {
         ws.dialogs.inputs.push_back(QString("12500"));
         f.change_weight_in();
@@ -327,12 +327,12 @@ TEST_F(Flow, MemoryAddsUpAndIsSpentByPlusPam) {
     reading.set_text("5000");
     ops->memorize_mass();
     reading.set_text("7000");
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     ops->memorize_mass();
     EXPECT_EQ(wctx.memory_weight, 12000);
     EXPECT_EQ(ws.clipboard.content, "12000");
     EXPECT_EQ(ws.dialogs.texts(BoxKind::Information).value(1), "W pamięci zapisana jest masa: 12000.");
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     weigh(&WeighingOperations::weigh_initial, "3000", [](TFwazenie& f) {
         f.add_memory_weight();
         EXPECT_EQ(child<QLabel>(f, "Lmasain2")->text(), "15000");
@@ -491,7 +491,7 @@ TEST_F(Flow, PlusPamInAFinalWeighingTurnsTheDirection) {
     weigh(&WeighingOperations::weigh_initial, "4000", vehicle);
     reading.set_text("5000");
     ops->memorize_mass();
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     // 3000 alone is an unloading; with the 5000 from memory the vehicle left heavier
     weigh(&WeighingOperations::weigh_final, "3000", [](TFwazenie& f) {
         EXPECT_EQ(child<QLabel>(f, "Lweight_type")->text(), "przyjęcie (rozładunek)");
@@ -518,7 +518,7 @@ TEST_F(Flow, DeletingAWeighingAlreadyDeletedElsewhereGivesNoStockBack) {
                                   "Żwir\t0\t0\t0\t2.00\tzw.\t2.00\t2\t0\n");
     ASSERT_EQ(finished_rows(), 1);
     select_last(0);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     ops->delete_finished();
     EXPECT_EQ(stock("Piasek"), 0);
     EXPECT_EQ(finished_rows(), 0);
@@ -713,7 +713,7 @@ TEST_F(Flow, DialogHasOneSizeInEveryModeAndWholeButtons) {
     });
     weigh(&WeighingOperations::weigh_final, "12000", [&](TFwazenie& f) { look(f); });
     select_last(0);
-    ws.dialogs.answers.push_back(ui::Answer::Yes);
+    ws.dialogs.answers.push_back(Answer::Yes);
     on_dialog([&](TFwazenie& f) { look(f); });
     ops->edit_finished();
     ASSERT_EQ(sizes.size(), 4);

@@ -8,7 +8,7 @@
 class QDialog;
 class QPrinter;
 
-namespace tx::ui {
+namespace tx {
 
 enum class Answer { Ok, Yes, No, Cancel };
 
@@ -42,4 +42,4 @@ public:
     virtual bool run_modal(QDialog& form) = 0;
 };
 
-} // namespace tx::ui
+} // namespace tx

@@ -8,7 +8,7 @@
 
 class QPrinter;
 
-namespace tx::ui {
+namespace tx {
 
 class Printers {
 public:
@@ -60,4 +60,4 @@ public:
     virtual std::unique_ptr<SerialPort> create() = 0;
 };
 
-} // namespace tx::ui
+} // namespace tx
