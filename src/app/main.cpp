@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
     ctx.clipboard = &clipboard;
     ctx.sound = &sound;
     ctx.clock = &clock;
+    tx::StationEvents events;
+    ctx.events = &events;
     ctx.ports = &ports;
     ctx.spreadsheets = &spreadsheets;
 

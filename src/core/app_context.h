@@ -8,6 +8,7 @@
 #include "core/message_table.h"
 #include "core/devices.h"
 #include "core/dialogs.h"
+#include "core/station_events.h"
 
 #include <QDate>
 #include <QString>
@@ -40,6 +41,8 @@ struct AppContext {
     Sound* sound = nullptr;
     SerialPortFactory* ports = nullptr;
     Clock* clock = nullptr;
+    // What happens at this station, for the listeners on higher floors; may be unset.
+    StationEvents* events = nullptr;
     // Starts the spreadsheet engine of the reports (ui/spreadsheet.h).
     ui::SpreadsheetFactory* spreadsheets = nullptr;
 

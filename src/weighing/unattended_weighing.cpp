@@ -133,6 +133,17 @@ UnattendedWeighing::Result UnattendedWeighing::store(const DocumentFields& f) {
     messages_.clear();
     store_.begin();
     const WeighingStore::Result r = store_.store(f, MaterialTable{});
+    if (store_.weighing_written() && ctx_.events) {
+        // Besides the stored weighing itself: nobody was at the desk.
+        StationEvent e;
+        e.kind = StationEvent::Kind::card_weighing;
+        e.at = ctx_.clock->now().toUTC();
+        e.operator_name = ctx_.operator_name;
+        e.document = store_.record().weight_doc;
+        e.vehicle = store_.record().registry;
+        e.mode = wctx_.weighing_mode;
+        ctx_.events->publish(e);
+    }
     return {store_.weighing_written(), r.outcome == WeighingStore::Outcome::gone, messages_};
 }
 

@@ -294,6 +294,13 @@ WeighingStore::Result WeighingStore::store(const DocumentFields& f, const Materi
     // the parts and the printouts find a weighing by it.
     if (ctx_.settings.Mozliwosc_edycji_numeru_dokumentu_wagowego && f.weight_doc.trimmed().isEmpty())
         return refuse(QStringLiteral("Numer dokumentu nie może być pusty!"), DocField::weight_doc);
+    const Result result = store_by_mode(f, table);
+    if (written_)
+        publish_stored();
+    return result;
+}
+
+WeighingStore::Result WeighingStore::store_by_mode(const DocumentFields& f, const MaterialTable& table) {
     switch (wctx_.weighing_mode) {
     case mode_initial:
         return store_initial(f);
@@ -310,6 +317,23 @@ WeighingStore::Result WeighingStore::store(const DocumentFields& f, const Materi
     default:
         return {Outcome::refused, DocField::none};
     }
+}
+
+void WeighingStore::publish_stored() {
+    if (!ctx_.events)
+        return;
+    const int mode = wctx_.weighing_mode;
+    const bool edit = mode == mode_edit_site || mode == mode_edit_finished;
+    StationEvent e;
+    e.kind = edit ? StationEvent::Kind::weighing_edited : StationEvent::Kind::weighing_stored;
+    e.at = ctx_.clock->now().toUTC();
+    e.operator_name = ctx_.operator_name;
+    e.document = record_.weight_doc;
+    e.vehicle = record_.registry;
+    e.mass = record_.time_out.isNull() ? record_.weight_in : record_.weight_net;
+    e.mode = mode;
+    e.record = format_w_record(record_, ctx_.settings.Ilosc_miejsc_dziesietnych);
+    ctx_.events->publish(e);
 }
 
 bool WeighingStore::document_present(const DocumentFields& f) const {

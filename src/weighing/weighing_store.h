@@ -160,6 +160,9 @@ private:
     w_record numbered(const w_record& rec, int number) const;
     // The line this mode continues or rewrites is still in its file.
     bool document_present(const DocumentFields& f) const;
+    Result store_by_mode(const DocumentFields& f, const MaterialTable& table);
+    // Tells the station's listeners what this OK wrote.
+    void publish_stored();
     Result store_initial(const DocumentFields& f);
     Result store_final(const DocumentFields& f, const MaterialTable& table);
     Result store_edit_site(const DocumentFields& f);

@@ -17,6 +17,7 @@ Workspace::Workspace() {
     ctx.clipboard = &clipboard;
     ctx.sound = &sound;
     ctx.clock = &clock;
+    ctx.events = &events;
     ctx.ports = &ports;
     ctx.printers = printers.get();
 }

@@ -22,6 +22,7 @@ public:
     FakeSound sound;
     FakeSerialPortFactory ports;
     FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(7, 4, 9))};
+    StationEvents events;
     std::unique_ptr<ui::QtPrinters> printers;
 
     QString dir() const { return tmp_.path(); }

@@ -561,3 +561,30 @@ TEST_F(StoreFixture, AnEditedDocumentNumberTakesItsAxlesAlong) {
     EXPECT_EQ(kept.first, (QList<double>{7000, 9000}));
     EXPECT_EQ(kept.final_masses, QList<double>{3000});
 }
+
+TEST_F(StoreFixture, ListenersHearEachWrittenWeighingOnce) {
+    QList<StationEvent> heard;
+    QObject::connect(&ws.events, &StationEvents::happened, [&](const StationEvent& e) { heard << e; });
+    ws.ctx.settings.Blad_gdy_brak_nrrej = true;
+    DocumentFields nameless = doc("2024-03-05, 07:00:00", "4000");
+    nameless.registry.clear();
+    ASSERT_EQ(store(mode_single, nameless).outcome, WeighingStore::Outcome::refused);
+    EXPECT_TRUE(heard.isEmpty()); // a refused OK wrote nothing
+
+    ASSERT_EQ(store(mode_initial, doc("2024-03-05, 07:00:00", "4000")).outcome, WeighingStore::Outcome::stored);
+    const w_record site = only_record("plac.txt");
+    const QString site_line = lines("plac.txt").value(0);
+    ASSERT_EQ(store(mode_final, next(site, "2024-03-05, 10:00:00", 21000, "Piasek")).outcome,
+              WeighingStore::Outcome::stored);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[0].kind, StationEvent::Kind::weighing_stored);
+    EXPECT_EQ(heard[0].mode, mode_initial);
+    EXPECT_EQ(heard[0].mass, 4000);
+    EXPECT_EQ(heard[0].record, site_line);
+    EXPECT_EQ(heard[1].mode, mode_final);
+    EXPECT_EQ(heard[1].document, site.weight_doc);
+    EXPECT_EQ(heard[1].vehicle, "KR12345");
+    EXPECT_EQ(heard[1].mass, 17000);
+    EXPECT_EQ(heard[1].record, lines("202403.txt").value(0));
+    EXPECT_EQ(heard[1].at, ws.clock.now().toUTC());
+}
