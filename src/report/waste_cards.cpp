@@ -406,10 +406,18 @@ CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job, 
         }
         RecordCardInput in{job.year, m.code, m.name, job.holder, job.operator_name, job.masses_in_tonnes};
         const CardContent card = record_card(in, flows->value(m.name, none));
-        if (fill_form(book, job.form, path, card) != CardWrite::done) {
+        switch (fill_form(book, job.form, path, card)) {
+        case CardWrite::open_failed:
+            // Every card comes from the same form: the engine's reason names it.
+            run.errors << book.error();
+            run.stopped = true;
+            return run;
+        case CardWrite::save_failed:
             run.errors << write_error(path);
             run.stopped = true;
             return run;
+        case CardWrite::done:
+            break;
         }
         run.written << path;
     }
@@ -442,8 +450,9 @@ CardRun generate_transfer_cards(const std::vector<w_record>& month, const Transf
                                  job.aggregated, job.holder, number,     job.masses_in_tonnes};
             switch (fill_form(book, job.form, path, transfer_card(month, in))) {
             case CardWrite::open_failed:
-                run.errors << create_error(path);
-                continue;
+                run.errors << book.error();
+                run.stopped = true;
+                return run;
             case CardWrite::save_failed:
                 run.errors << write_error(path);
                 run.stopped = true;

@@ -265,9 +265,16 @@ bool XlsxWorkbook::open(const QString& path) {
         if (source.isEmpty())
             return false;
     }
-    auto parts = read_zip(source);
-    if (!parts || !load_package(std::move(*parts))) {
-        error_ = QStringLiteral("Błąd odczytu pliku: ") + path;
+    const ZipLimits limits{XlsxLimits::package_bytes, XlsxLimits::part_bytes, XlsxLimits::total_bytes,
+                           XlsxLimits::parts};
+    ZipRead read = read_zip(source, limits);
+    std::optional<Refusal> refusal;
+    if (read.fault)
+        refusal = Refusal{*read.fault, read.detail};
+    else if (!(refusal = load_package(std::move(read.parts))) && sheets_.empty())
+        refusal = Refusal{PackageFault::damaged, QStringLiteral("skoroszyt nie ma żadnego arkusza")};
+    if (refusal) {
+        error_ = read_error(path, refusal->fault, refusal->detail);
         new_workbook();
         return false;
     }
@@ -275,44 +282,199 @@ bool XlsxWorkbook::open(const QString& path) {
     return true;
 }
 
-bool XlsxWorkbook::load_package(ZipParts parts) {
+QString XlsxWorkbook::read_error(const QString& path, PackageFault fault, const QString& detail) {
+    QString text = QStringLiteral("Błąd odczytu pliku: ") + QDir::toNativeSeparators(path);
+    switch (fault) {
+    case PackageFault::unreadable:
+        return text;
+    case PackageFault::not_a_package:
+        return text + QStringLiteral("\rTo nie jest arkusz kalkulacyjny w formacie .xlsx.");
+    case PackageFault::damaged:
+        text += QStringLiteral("\rPlik jest uszkodzony");
+        break;
+    case PackageFault::too_large:
+        text += QStringLiteral("\rPlik jest za duży");
+        break;
+    }
+    return text + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail) + u'.';
+}
+
+namespace {
+
+// True when the document nests elements deeper than `limit`.
+bool deeper_than(const pugi::xml_document& doc, int limit) {
+    int depth = 0;
+    pugi::xml_node n = doc.first_child();
+    while (n) {
+        if (n.first_child()) {
+            n = n.first_child();
+            if (++depth > limit)
+                return true;
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n)
+            n = n.next_sibling();
+    }
+    return false;
+}
+
+QString damaged_part(const std::string& name) {
+    return QStringLiteral("część ") + QString::fromStdString(name) + QStringLiteral(" jest nieczytelna");
+}
+QString missing_part(const std::string& name) {
+    return QStringLiteral("brak części ") + QString::fromStdString(name);
+}
+
+} // namespace
+
+std::optional<XlsxWorkbook::Refusal> XlsxWorkbook::load_package(ZipParts parts) {
     parts_ = std::move(parts);
     sheets_.clear();
     strings_loaded_ = strings_changed_ = styles_loaded_ = styles_changed_ = structure_changed_ = false;
     strings_.clear();
     string_ids_.clear();
+    strings_doc_.reset();
+    styles_.reset();
     derived_.clear();
     active_ = opened_active_ = 0;
 
+    // A package without the workbook's entry points is some other kind of file.
+    const Refusal not_a_workbook{PackageFault::not_a_package, {}};
     pugi::xml_document root;
     const QByteArray* types = part("[Content_Types].xml");
     const QByteArray* root_rels_data = part("_rels/.rels");
-    if (!types || !root_rels_data || !parse(types_, *types) || !parse(root, *root_rels_data))
-        return false;
+    if (!types || !root_rels_data || !parse(types_, *types) || !parse(root, *root_rels_data) ||
+        !types_.child("Types") || !root.child("Relationships"))
+        return not_a_workbook;
     workbook_part_.clear();
     for (pugi::xml_node r : root.child("Relationships").children("Relationship"))
         if (std::string(r.attribute("Type").value()).ends_with("/officeDocument"))
             workbook_part_ = resolve("", r.attribute("Target").value());
+    if (workbook_part_.empty())
+        return not_a_workbook;
     rels_part_ = rels_of(workbook_part_);
     const QByteArray* wb = part(workbook_part_);
+    if (!wb)
+        return Refusal{PackageFault::damaged, missing_part(workbook_part_)};
+    if (!parse(workbook_, *wb) || deeper_than(workbook_, XlsxLimits::xml_depth))
+        return Refusal{PackageFault::damaged, damaged_part(workbook_part_)};
+    if (!workbook_.child("workbook"))
+        return not_a_workbook;
     const QByteArray* rels = part(rels_part_);
-    if (!wb || !rels || !parse(workbook_, *wb) || !parse(rels_, *rels))
-        return false;
+    if (!rels)
+        return Refusal{PackageFault::damaged, missing_part(rels_part_)};
+    if (!parse(rels_, *rels) || !rels_.child("Relationships"))
+        return Refusal{PackageFault::damaged, damaged_part(rels_part_)};
+    if (child_count(sheets_node(), "sheet") > XlsxLimits::sheets)
+        return Refusal{PackageFault::too_large, QStringLiteral("ponad %1 arkuszy").arg(XlsxLimits::sheets)};
     for (pugi::xml_node s : sheets_node().children("sheet")) {
         const std::string id = sheet_rel_id(s).value();
         std::string target;
         for (pugi::xml_node r : rels_.child("Relationships").children("Relationship"))
             if (id == r.attribute("Id").value())
                 target = resolve(folder_of(workbook_part_), r.attribute("Target").value());
+        const QString name = qstr(s.attribute("name").value());
         if (target.empty() || !part(target))
-            return false;
+            return Refusal{PackageFault::damaged, QStringLiteral("brak arkusza „%1”").arg(name)};
+        // Two entries of one sheet would leave one without its part once the
+        // other is deleted.
+        for (const Sheet& other : sheets_)
+            if (other.part == target)
+                return Refusal{PackageFault::damaged, QStringLiteral("arkusz „%1” powtórzony").arg(name)};
         sheets_.push_back({target, nullptr, {}, false});
+        if (auto refusal = load_sheet(sheets_.back()))
+            return refusal;
     }
+    if (auto refusal = load_strings())
+        return refusal;
+    if (auto refusal = load_styles())
+        return refusal;
     active_ = opened_active_ =
         workbook_.child("workbook").child("bookViews").child("workbookView").attribute("activeTab").as_int();
     if (active_ < 0 || active_ >= int(sheets_.size()))
         active_ = opened_active_ = 0;
-    return true;
+    return std::nullopt;
+}
+
+// Every row and cell gets its address written out, so that cells can be
+// found and inserted by address; rows and cells out of order or beyond the
+// format's bounds make the sheet damaged, as a spreadsheet application sees it.
+std::optional<XlsxWorkbook::Refusal> XlsxWorkbook::load_sheet(Sheet& s) {
+    s.doc = std::make_unique<pugi::xml_document>();
+    const QByteArray* data = part(s.part);
+    if (!data || !parse(*s.doc, *data) || !s.doc->child("worksheet") ||
+        deeper_than(*s.doc, XlsxLimits::xml_depth))
+        return Refusal{PackageFault::damaged, damaged_part(s.part)};
+    const Refusal out_of_order{PackageFault::damaged,
+                               QStringLiteral("nieprawidłowy adres wiersza lub komórki w części ") +
+                                   QString::fromStdString(s.part)};
+    int row = 0;
+    qint64 cells = 0;
+    for (pugi::xml_node r : s.doc->child("worksheet").child("sheetData").children("row")) {
+        const int at_row = r.attribute("r") ? r.attribute("r").as_int() : row + 1;
+        if (at_row <= row || at_row > XlsxLimits::max_row)
+            return out_of_order;
+        row = at_row;
+        set_attr(r, "r", row);
+        s.rows[row] = r;
+        int column = 0;
+        for (pugi::xml_node c : r.children("c")) {
+            const int at = c.attribute("r") ? column_of(c) : column + 1;
+            if (at <= column || at > XlsxLimits::max_column)
+                return out_of_order;
+            column = at;
+            set_attr(c, "r", utf8(cell_name(row, column)).c_str());
+            if (++cells > XlsxLimits::cells_per_sheet)
+                return Refusal{PackageFault::too_large,
+                               QStringLiteral("arkusz ma ponad %1 komórek").arg(XlsxLimits::cells_per_sheet)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<XlsxWorkbook::Refusal> XlsxWorkbook::load_strings() {
+    const std::string name = related_part("/sharedStrings");
+    if (name.empty())
+        return std::nullopt; // made when the first text is written
+    const QByteArray* data = part(name);
+    if (!data)
+        return Refusal{PackageFault::damaged, missing_part(name)};
+    if (!parse(strings_doc_, *data) || !strings_doc_.child("sst") ||
+        deeper_than(strings_doc_, XlsxLimits::xml_depth))
+        return Refusal{PackageFault::damaged, damaged_part(name)};
+    if (child_count(strings_doc_.child("sst"), "si") > XlsxLimits::shared_strings)
+        return Refusal{PackageFault::too_large,
+                       QStringLiteral("ponad %1 tekstów wspólnych").arg(XlsxLimits::shared_strings)};
+    strings_loaded_ = true;
+    for (pugi::xml_node si : strings_doc_.child("sst").children("si")) {
+        strings_.push_back(text_of(si));
+        // Only a plain entry is reused for a new cell; formatted runs stay
+        // with the cells that had them.
+        if (si.child("t") && !si.child("r") && !string_ids_.contains(strings_.back()))
+            string_ids_.insert(strings_.back(), int(strings_.size()) - 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<XlsxWorkbook::Refusal> XlsxWorkbook::load_styles() {
+    const std::string name = related_part("/styles");
+    if (name.empty())
+        return std::nullopt; // made when the first format is set
+    const QByteArray* data = part(name);
+    if (!data)
+        return Refusal{PackageFault::damaged, missing_part(name)};
+    // Formats are derived from the cell formats and fonts; a style sheet
+    // without them cannot serve.
+    if (!parse(styles_, *data) || deeper_than(styles_, XlsxLimits::xml_depth) ||
+        !styles_.child("styleSheet").child("cellXfs").child("xf") ||
+        !styles_.child("styleSheet").child("fonts").child("font"))
+        return Refusal{PackageFault::damaged, damaged_part(name)};
+    styles_loaded_ = true;
+    return std::nullopt;
 }
 
 QByteArray* XlsxWorkbook::part(const std::string& name) {
@@ -320,6 +482,14 @@ QByteArray* XlsxWorkbook::part(const std::string& name) {
         if (p.name == name)
             return &p.data;
     return nullptr;
+}
+
+// A part that a save writes; a package that lacked it gains it.
+QByteArray& XlsxWorkbook::part_to_write(const std::string& name) {
+    if (QByteArray* p = part(name))
+        return *p;
+    parts_.push_back({name, {}});
+    return parts_.back().data;
 }
 
 std::string XlsxWorkbook::related_part(const char* type_suffix) const {
@@ -352,8 +522,12 @@ void XlsxWorkbook::add_relationship(const std::string& id, const char* type, con
 }
 
 void XlsxWorkbook::add_override(const std::string& part_name, const char* content_type) {
-    pugi::xml_node o = types_.child("Types").append_child("Override");
-    o.append_attribute("PartName") = ("/" + part_name).c_str();
+    const std::string name = "/" + part_name;
+    pugi::xml_node types = types_.child("Types");
+    if (pugi::xml_node old = types.find_child_by_attribute("Override", "PartName", name.c_str()))
+        types.remove_child(old);
+    pugi::xml_node o = types.append_child("Override");
+    o.append_attribute("PartName") = name.c_str();
     o.append_attribute("ContentType") = content_type;
 }
 
@@ -453,37 +627,8 @@ QString XlsxWorkbook::sheet_name(int n) const {
     return qstr(sheet_node(n - 1).attribute("name").value());
 }
 
-const XlsxWorkbook::Sheet& XlsxWorkbook::loaded(int index) const {
-    Sheet& s = sheets_[index];
-    if (s.doc)
-        return s;
-    s.doc = std::make_unique<pugi::xml_document>();
-    for (const ZipPart& p : parts_)
-        if (p.name == s.part)
-            parse(*s.doc, p.data);
-    // Every row and cell gets its address written out, so that cells can be
-    // found and inserted by address.
-    int row = 0;
-    for (pugi::xml_node r : s.doc->child("worksheet").child("sheetData").children("row")) {
-        row = r.attribute("r") ? r.attribute("r").as_int() : row + 1;
-        set_attr(r, "r", row);
-        s.rows[row] = r;
-        int column = 0;
-        for (pugi::xml_node c : r.children("c")) {
-            const int at = column_of(c);
-            column = at > 0 ? at : column + 1;
-            set_attr(c, "r", utf8(cell_name(row, column)).c_str());
-        }
-    }
-    return s;
-}
-
-XlsxWorkbook::Sheet& XlsxWorkbook::loaded(int index) {
-    return const_cast<Sheet&>(std::as_const(*this).loaded(index));
-}
-
 XlsxWorkbook::Sheet& XlsxWorkbook::active() {
-    Sheet& s = loaded(active_);
+    Sheet& s = sheets_.at(size_t(active_));
     s.dirty = true;
     return s;
 }
@@ -556,7 +701,7 @@ void XlsxWorkbook::set_number(int row, int column, double value) {
 QVariant XlsxWorkbook::value(int row, int column) const {
     if (active_ >= sheet_count())
         return {};
-    Sheet& s = const_cast<Sheet&>(loaded(active_));
+    Sheet& s = sheets_[size_t(active_)];
     const pugi::xml_node c = const_cast<XlsxWorkbook*>(this)->cell_node(s, row, column, false);
     if (!c)
         return {};
@@ -578,29 +723,17 @@ QVariant XlsxWorkbook::value(int row, int column) const {
     return v.text().as_double();
 }
 
+// The table of shared texts of a package that had none: an empty one.
 void XlsxWorkbook::ensure_strings() const {
     if (strings_loaded_)
         return;
     strings_loaded_ = true;
-    auto* self = const_cast<XlsxWorkbook*>(this);
-    const std::string name = related_part("/sharedStrings");
-    const QByteArray* data = name.empty() ? nullptr : self->part(name);
-    if (!data || !parse(strings_doc_, *data)) {
-        strings_doc_.reset();
-        pugi::xml_node decl = strings_doc_.append_child(pugi::node_declaration);
-        decl.append_attribute("version") = "1.0";
-        decl.append_attribute("encoding") = "UTF-8";
-        decl.append_attribute("standalone") = "yes";
-        strings_doc_.append_child("sst").append_attribute("xmlns") = main_ns;
-        return;
-    }
-    for (pugi::xml_node si : strings_doc_.child("sst").children("si")) {
-        strings_.push_back(text_of(si));
-        // Only a plain entry is reused for a new cell; formatted runs stay
-        // with the cells that had them.
-        if (si.child("t") && !si.child("r") && !string_ids_.contains(strings_.back()))
-            string_ids_.insert(strings_.back(), int(strings_.size()) - 1);
-    }
+    strings_doc_.reset();
+    pugi::xml_node decl = strings_doc_.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "yes";
+    strings_doc_.append_child("sst").append_attribute("xmlns") = main_ns;
 }
 
 int XlsxWorkbook::string_index(const QString& text) {
@@ -614,16 +747,13 @@ int XlsxWorkbook::string_index(const QString& text) {
     return int(strings_.size()) - 1;
 }
 
+// The style sheet of a package that had none: the plain default.
 void XlsxWorkbook::ensure_styles() {
     if (styles_loaded_)
         return;
     styles_loaded_ = true;
-    const std::string name = related_part("/styles");
-    const QByteArray* data = name.empty() ? nullptr : part(name);
-    if (!data || !parse(styles_, *data)) {
-        parse_text(styles_, empty_styles);
-        styles_changed_ = true;
-    }
+    parse_text(styles_, empty_styles);
+    styles_changed_ = true;
 }
 
 int XlsxWorkbook::number_format_id(const QString& code) {
@@ -826,11 +956,11 @@ void XlsxWorkbook::apply_tab_selection() {
     // One selected tab: the active one (several would group the sheets).
     for (int i = 0; i < sheet_count(); ++i) {
         Sheet& s = sheets_[i];
-        if (!s.doc && i != active_ && !part(s.part)->contains("tabSelected=\"1\""))
-            continue;
-        loaded(i);
-        s.dirty = true;
         pugi::xml_node ws = s.doc->child("worksheet");
+        const bool selected = ws.child("sheetViews").child("sheetView").attribute("tabSelected").as_bool();
+        if (i != active_ && !selected)
+            continue;
+        s.dirty = true;
         pugi::xml_node sv = ws.child("sheetViews");
         if (!sv) {
             pugi::xml_node before = ws.child("dimension") ? ws.child("dimension") : ws.child("sheetPr");
@@ -851,7 +981,7 @@ std::optional<QByteArray> XlsxWorkbook::to_xlsx() {
     bool any_sheet_changed = false;
     for (Sheet& s : sheets_)
         if (s.doc && s.dirty) {
-            *part(s.part) = serialize(*s.doc);
+            part_to_write(s.part) = serialize(*s.doc);
             any_sheet_changed = true;
         }
     if (strings_changed_) {
@@ -863,10 +993,9 @@ std::optional<QByteArray> XlsxWorkbook::to_xlsx() {
             name = folder_of(workbook_part_) + "sharedStrings.xml";
             add_relationship(unused_relationship_id(), "sharedStrings", "sharedStrings.xml");
             add_override(name, ct_strings);
-            parts_.push_back({name, {}});
             structure_changed_ = true;
         }
-        *part(name) = serialize(strings_doc_);
+        part_to_write(name) = serialize(strings_doc_);
         strings_changed_ = false;
     }
     if (styles_changed_) {
@@ -875,10 +1004,9 @@ std::optional<QByteArray> XlsxWorkbook::to_xlsx() {
             name = folder_of(workbook_part_) + "styles.xml";
             add_relationship(unused_relationship_id(), "styles", "styles.xml");
             add_override(name, ct_styles);
-            parts_.push_back({name, {}});
             structure_changed_ = true;
         }
-        *part(name) = serialize(styles_);
+        part_to_write(name) = serialize(styles_);
         styles_changed_ = false;
     }
     if (any_sheet_changed) {
@@ -892,9 +1020,9 @@ std::optional<QByteArray> XlsxWorkbook::to_xlsx() {
         structure_changed_ = true;
     }
     if (structure_changed_) {
-        *part(workbook_part_) = serialize(workbook_);
-        *part(rels_part_) = serialize(rels_);
-        *part("[Content_Types].xml") = serialize(types_);
+        part_to_write(workbook_part_) = serialize(workbook_);
+        part_to_write(rels_part_) = serialize(rels_);
+        part_to_write("[Content_Types].xml") = serialize(types_);
     }
     return write_zip(parts_);
 }

@@ -22,6 +22,22 @@
 
 namespace tx::report {
 
+// What an opened package may hold. Forms and templates are a few hundred
+// kilobytes; the bounds leave room for far larger ones, while a damaged or
+// hostile file is refused with a message before it can take the memory.
+struct XlsxLimits {
+    static constexpr qint64 package_bytes = 16 << 20;     // the file
+    static constexpr qint64 part_bytes = 16 << 20;        // one part, uncompressed
+    static constexpr qint64 total_bytes = 64 << 20;       // all parts, uncompressed
+    static constexpr qint64 parts = 10'000;
+    static constexpr int sheets = 1'000;
+    static constexpr int max_row = 1'048'576;             // the format's own bounds
+    static constexpr int max_column = 16'384;
+    static constexpr qint64 cells_per_sheet = 500'000;
+    static constexpr qint64 shared_strings = 500'000;
+    static constexpr int xml_depth = 64;
+};
+
 class XlsxWorkbook : public ui::Spreadsheet {
 public:
     // `converter` (may be null) handles .xls files; a new workbook is ready.
@@ -53,13 +69,23 @@ public:
 private:
     struct Sheet {
         std::string part;
-        std::unique_ptr<pugi::xml_document> doc; // loaded when first used
+        std::unique_ptr<pugi::xml_document> doc;
         std::map<int, pugi::xml_node> rows;
         bool dirty = false;
     };
+    // Why an opened package was refused.
+    struct Refusal {
+        PackageFault fault;
+        QString detail;
+    };
 
-    bool load_package(ZipParts parts);
+    static QString read_error(const QString& path, PackageFault fault, const QString& detail);
+    std::optional<Refusal> load_package(ZipParts parts);
+    std::optional<Refusal> load_sheet(Sheet& s);
+    std::optional<Refusal> load_strings();
+    std::optional<Refusal> load_styles();
     QByteArray* part(const std::string& name);
+    QByteArray& part_to_write(const std::string& name);
     std::string related_part(const char* type_suffix) const;
     pugi::xml_node sheets_node() const;
     pugi::xml_node sheet_node(int index) const;
@@ -69,8 +95,6 @@ private:
     std::string unused_relationship_id() const;
 
     Sheet& active();
-    Sheet& loaded(int index);
-    const Sheet& loaded(int index) const;
     pugi::xml_node row_node(Sheet& s, int row, bool create);
     pugi::xml_node cell_node(Sheet& s, int row, int column, bool create);
     void apply_tab_selection();

@@ -1,41 +1,120 @@
 #include "report/zip_parts.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <unordered_set>
 #include <zip.h>
 
 namespace tx::report {
 
-std::optional<ZipParts> read_zip(const QString& path) {
+namespace {
+
+ZipRead refused(PackageFault fault, QString detail = {}) {
+    ZipRead r;
+    r.fault = fault;
+    r.detail = std::move(detail);
+    return r;
+}
+
+PackageFault open_fault(int error) {
+    switch (error) {
+    case ZIP_ER_NOZIP:
+        return PackageFault::not_a_package;
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_NOENT:
+    case ZIP_ER_MEMORY:
+        return PackageFault::unreadable;
+    default:
+        return PackageFault::damaged;
+    }
+}
+
+// One part inflated in steps, so that only what is really there (and never
+// more than the limit) is held; a declared size is only a hint.
+std::optional<PackageFault> read_part(zip_file_t* f, qint64 declared, qint64 limit, QByteArray& data) {
+    constexpr qint64 step = 256 * 1024;
+    data.reserve(qsizetype(std::clamp<qint64>(declared, 0, limit)));
+    for (;;) {
+        const qint64 at = data.size();
+        const qint64 room = std::min<qint64>(step, limit + 1 - at);
+        data.resize(qsizetype(at + room));
+        const zip_int64_t n = zip_fread(f, data.data() + at, zip_uint64_t(room));
+        if (n < 0)
+            return PackageFault::damaged;
+        data.resize(qsizetype(at + n));
+        if (data.size() > limit)
+            return PackageFault::too_large;
+        if (n == 0)
+            return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString megabytes(qint64 bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20) + QStringLiteral(" MB");
+}
+
+ZipRead read_zip(const QString& path, const ZipLimits& limits) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return refused(PackageFault::unreadable);
+    if (info.size() > limits.package_bytes)
+        return refused(PackageFault::too_large, QStringLiteral("plik ma ponad ") + megabytes(limits.package_bytes));
     int err = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
     if (!zip)
-        return std::nullopt;
-    ZipParts parts;
-    bool ok = true;
+        return refused(open_fault(err));
+    ZipRead read;
     const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < count && ok; ++i) {
+    if (count > limits.parts)
+        read = refused(PackageFault::too_large, QStringLiteral("ponad %1 części").arg(limits.parts));
+    qint64 total = 0;
+    std::unordered_set<std::string> names;
+    for (zip_int64_t i = 0; i < count && !read.fault; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(zip, i, 0, &st) != 0) {
-            ok = false;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !st.name) {
+            read.fault = PackageFault::damaged;
             break;
         }
         std::string name = st.name;
         if (!name.empty() && name.back() == '/')
             continue;
-        zip_file_t* f = zip_fopen_index(zip, i, 0);
-        if (!f) {
-            ok = false;
+        // A part without a name, or two of one name (which one counts is
+        // anybody's guess).
+        if (name.empty() || !names.insert(name).second) {
+            read.fault = PackageFault::damaged;
             break;
         }
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        ok = zip_fread(f, data.data(), st.size) == zip_int64_t(st.size);
+        const qint64 declared = (st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(limits.part_bytes)
+                                    ? qint64(st.size)
+                                    : 0;
+        zip_file_t* f = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        if (!f) {
+            read.fault = PackageFault::damaged;
+            break;
+        }
+        QByteArray data;
+        const qint64 limit = std::min(limits.part_bytes, limits.total_bytes - total);
+        read.fault = read_part(f, declared, limit, data);
         zip_fclose(f);
-        parts.push_back({std::move(name), std::move(data)});
+        data.squeeze(); // a part smaller than it declared keeps no spare room
+        if (read.fault == PackageFault::too_large)
+            read.detail = limit < limits.part_bytes
+                              ? QStringLiteral("części mają razem po rozpakowaniu ponad ") +
+                                    megabytes(limits.total_bytes)
+                              : QStringLiteral("część ") + QString::fromStdString(name) +
+                                    QStringLiteral(" ma po rozpakowaniu ponad ") + megabytes(limits.part_bytes);
+        total += data.size();
+        read.parts.push_back({std::move(name), std::move(data)});
     }
     zip_discard(zip);
-    if (!ok)
-        return std::nullopt;
-    return parts;
+    if (read.fault)
+        read.parts.clear();
+    return read;
 }
 
 std::optional<QByteArray> write_zip(const ZipParts& parts) {

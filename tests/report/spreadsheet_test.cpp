@@ -7,6 +7,7 @@
 #include "report/xlsx_workbook.h"
 #include "report/zip_parts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -41,8 +42,8 @@ QJsonObject cell(const QJsonObject& sheet, const char* name) {
 }
 
 QByteArray part_of(const QString& file, const std::string& name) {
-    const auto parts = read_zip(file);
-    for (const ZipPart& p : parts.value())
+    const auto read = read_zip(file, {1 << 30, 1 << 30, 1 << 30, 1000});
+    for (const ZipPart& p : read.parts)
         if (p.name == name)
             return p.data;
     return {};
@@ -195,6 +196,75 @@ TEST(XlsxWorkbook, UnreadableFileAndMissingTarget) {
     EXPECT_FALSE(book.save()); // a new workbook has no file yet
     EXPECT_FALSE(book.save_as(dir.filePath("brak/raport.xlsx")));
     EXPECT_FALSE(QFile::exists(dir.filePath("brak/raport.xlsx")));
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Damaged and hostile packages (tests/fixtures/xlsx, made by make_fixtures.py,
+// several of which crashed the engine or took gigabytes): each is refused with
+// the file's name and the reason, the file stays as it was, and the workbook
+// left behind is a new one that saves.
+TEST(XlsxWorkbook, DamagedAndHostilePackagesAreRefusedWithTheReason) {
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no_sheets.xlsx", "Plik jest uszkodzony: skoroszyt nie ma żadnego arkusza."},
+        {"no_shared_strings_part.xlsx", "Plik jest uszkodzony: brak części xl/sharedStrings.xml."},
+        {"missing_sheet_part.xlsx", "Plik jest uszkodzony: brak arkusza „Karta”."},
+        {"sheet_listed_twice.xlsx", "Plik jest uszkodzony: arkusz „B” powtórzony."},
+        {"row_2147483647.xlsx",
+         "Plik jest uszkodzony: nieprawidłowy adres wiersza lub komórki w części xl/worksheets/sheet1.xml."},
+        {"rows_out_of_order.xlsx",
+         "Plik jest uszkodzony: nieprawidłowy adres wiersza lub komórki w części xl/worksheets/sheet1.xml."},
+        {"half_cut_sheet.xlsx", "Plik jest uszkodzony: część xl/worksheets/sheet1.xml jest nieczytelna."},
+        {"too_deep.xlsx", "Plik jest uszkodzony: część xl/sharedStrings.xml jest nieczytelna."},
+        {"not_a_workbook.xlsx", "To nie jest arkusz kalkulacyjny w formacie .xlsx."},
+        {"not_a_zip.xlsx", "To nie jest arkusz kalkulacyjny w formacie .xlsx."},
+        {"declares_2_62_bytes.xlsx", nullptr}, // refused or read: either way no 2^62-byte allocation
+        {"zip_bomb.xlsx", "Plik jest za duży: część xl/sharedStrings.xml ma po rozpakowaniu ponad 16 MB."},
+        {"too_many_cells.xlsx", "Plik jest za duży: arkusz ma ponad 500000 komórek."},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = QStringLiteral(TARVOMEX_FIXTURES_DIR "/xlsx/") + QString::fromLatin1(c.file);
+        const QByteArray before = file_bytes(path);
+        XlsxWorkbook book;
+        const bool opened = book.open(path);
+        if (c.reason) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(book.error(), QStringLiteral("Błąd odczytu pliku: ") + QDir::toNativeSeparators(path) +
+                                        u'\r' + QString::fromUtf8(c.reason));
+            EXPECT_EQ(book.sheet_count(), 3);
+        }
+        book.set_text(1, 1, QStringLiteral("zapis"));
+        EXPECT_TRUE(book.save_as(dir.filePath("wynik.xlsx"))) << book.error().toStdString();
+        EXPECT_EQ(file_bytes(path), before);
+    }
+}
+
+// A workbook without style sheet or shared texts (they are optional) opens,
+// and the parts it gains on saving read back.
+TEST(XlsxWorkbook, MinimalPackageOpensAndGainsWhatItLacks) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("karta.xlsx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVOMEX_FIXTURES_DIR "/xlsx/ok.xlsx"), file));
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.open(file)) << book.error().toStdString();
+    EXPECT_EQ(book.value(1, 1).toString(), "Karta odpadu");
+    EXPECT_EQ(book.value(1, 2).toDouble(), 12.5);
+    book.set_text(3, 2, QStringLiteral("Gruz"));
+    book.set_number_format(1, 2, QStringLiteral("#,##0.00"));
+    ASSERT_TRUE(book.save()) << book.error().toStdString();
+    const QJsonObject s = sheet(read_back(file), 0);
+    EXPECT_EQ(cell(s, "A1")["value"].toString(), "Karta odpadu");
+    EXPECT_EQ(cell(s, "B3")["value"].toString(), "Gruz");
+    EXPECT_EQ(cell(s, "B1")["format"].toString(), "#,##0.00");
 }
 
 // The engine starts without the office suite; only .xls needs it.

@@ -185,6 +185,31 @@ TEST_F(CardFiles, RecordCardThatCannotBeSavedStopsAndNamesTheFile) {
                                       QDir::toNativeSeparators(out + QStringLiteral("/KEO_2024_20.xlsx"))});
 }
 
+// A damaged form is a read error of the form, for both kinds of card: no card
+// is written and generation stops (every card would come from that form).
+TEST_F(CardFiles, DamagedFormIsReportedAsTheFormsReadError) {
+    const QString form = ws.ctx.data.file(QStringLiteral("WZOR_karty_ewidencji_odpadu.xlsx"));
+    QFile::remove(form);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVOMEX_FIXTURES_DIR "/xlsx/half_cut_sheet.xlsx"), form));
+    auto book = engine.start(false);
+    const QString reason = QStringLiteral("Błąd odczytu pliku: ") + QDir::toNativeSeparators(form) +
+                           QStringLiteral("\rPlik jest uszkodzony: część xl/worksheets/sheet1.xml jest nieczytelna.");
+    const CardRun records = generate_record_cards(ws.ctx.data, record_job(false), *book, {});
+    EXPECT_TRUE(records.stopped);
+    EXPECT_EQ(records.errors, QStringList{reason});
+
+    write_month(ws, QStringLiteral("202403.txt"), {weighing("WA 1", "2024-03-02, 10:00:00", kind_receipt, 7000)});
+    const auto month = load_month_weighings(ws.ctx.data, 2024, 3);
+    ASSERT_TRUE(month);
+    TransferCardJob job = transfer_job(false);
+    job.form = form;
+    const CardRun transfers = generate_transfer_cards(*month, job, *book, {});
+    EXPECT_TRUE(transfers.stopped);
+    EXPECT_EQ(transfers.errors, QStringList{reason});
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFile::exists(job.numbering_path));
+}
+
 // Three vehicles: rows 18 to 20, and what stood below the vehicle row moves down.
 TEST_F(CardFiles, TransferCardInsertsVehicleRowsAndNumbersTheCards) {
     write_month(ws, QStringLiteral("202403.txt"),
