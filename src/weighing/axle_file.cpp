@@ -21,7 +21,9 @@ std::optional<AxleSet> parse_axles(const QStringList& f) {
     AxleSet set;
     set.limit = f.value(field_limit).toInt(&ok_limit);
     const int n = f.value(field_count).toInt(&ok_count);
-    if (!ok_limit || !ok_count || n < 0 || f.size() < field_first + n)
+    // The count is compared with the fields there are, never added to: a
+    // count near the largest int would overflow.
+    if (!ok_limit || !ok_count || n < 0 || n > f.size() - field_first)
         return std::nullopt;
     for (int i = 0; i < n; ++i) {
         const auto mass = to_number(f[field_first + i]);
