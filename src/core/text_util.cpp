@@ -178,14 +178,17 @@ std::optional<double> to_number(const QString& s) {
     // Every indicator frame's mass passes through here, so the digits are
     // parsed from a small buffer: QString::toDouble tries names such as "nan"
     // and "inf" first and took a fifth of a frame's time.
-    char buffer[64] = {};
+    // The buffer holds the longest number format_fixed writes (309 digits of
+    // the largest double and its decimals), so whatever the files were given
+    // reads back.
+    char buffer[400];
     qsizetype n = 0;
     for (QChar c : s) {
         const char16_t u = c == u',' ? u'.' : c.unicode();
         if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'+' || u == u'e' || u == u'E'))
             return std::nullopt;
         if (n == qsizetype(sizeof buffer))
-            return std::nullopt; // no mass or price is that long
+            return std::nullopt;
         buffer[n++] = char(u);
     }
     // from_chars takes no leading "+"; one is allowed before the digits.
@@ -245,7 +248,9 @@ QString format_fixed(double value, int decimals, int significant) {
         kept = digits.substr(0, std::min<size_t>(keep, digits.size()));
         while ((int)kept.size() < keep)
             kept += '0';
-        if (keep < (int)digits.size() && digits[keep] >= '5') {
+        // A value at the top of the double range is cut, not rounded up: the
+        // rounded text would no longer read back as a number.
+        if (keep < (int)digits.size() && digits[keep] >= '5' && exponent < 308) {
             int i = keep - 1;
             while (i >= 0 && kept[i] == '9') {
                 kept[i] = '0';

@@ -100,6 +100,35 @@ TEST(WRecord, ParseReadsBackWhatFormatWrote) {
     EXPECT_TRUE(site_back->time_out.isNull());
 }
 
+// Whatever a line held, the line written from its record reads back to the
+// same line: a number of any length (a 64-digit price, the top of the double
+// range) never makes the record unreadable.
+TEST(WRecord, AnyReadableLineIsWrittenSoItReadsBack) {
+    const QStringList good = format_w_record(full_record(), 2).split('\t');
+    const std::string top = "17976931348623157" + std::string(292, '0');
+    const struct {
+        int field; // 0-based
+        std::string text;
+    } cases[] = {
+        {15, "7" + std::string(63, '0')},  // price_net of 64 digits
+        {20, "-7" + std::string(62, '9')}, // total gross
+        {9, "1" + std::string(300, '0')},  // a mass of 301 digits
+        {15, top},                         // the largest double: not rounded up past it
+        {30, "0.000000000000000000000000000000001"},
+        {11, "1e300"},
+    };
+    for (const auto& c : cases) {
+        QStringList f = good;
+        f[c.field] = QString::fromStdString(c.text);
+        const auto read = parse_w_record(f.join('\t'));
+        ASSERT_TRUE(read.has_value()) << c.text;
+        const QString written = format_w_record(*read, 2);
+        const auto again = parse_w_record(written);
+        ASSERT_TRUE(again.has_value()) << written.toStdString();
+        EXPECT_EQ(format_w_record(*again, 2), written) << c.text;
+    }
+}
+
 TEST(WRecord, TextFieldsLoseLineBreakingCharactersAndAreCutToCapacity) {
     w_record r = full_record();
     r.driver = "Jan\tKowal\r\nski";
