@@ -7,6 +7,7 @@
 #include "core/text_util.h"
 #include "ui/line_edits.h"
 #include "ui/named_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/translation.h"
 
 #include <QComboBox>
@@ -161,10 +162,10 @@ void CatalogWindow::activate() {
     BBclose->setVisible(management_);
     // The picking hint in the translation's words (key "<list>_hint").
     list_->setToolTip(management_ ? QString()
-                                  : ui::InterfaceTexts::instance().text(
+                                  : ui::plain_tip(ui::InterfaceTexts::instance().text(
                                         QString::fromLatin1(setup_.object_name),
                                         QString::fromLatin1(setup_.list_name) + QStringLiteral("_hint"),
-                                        setup_.pick_tip));
+                                        setup_.pick_tip)));
     apply_operator_rights();
     Esearch->setFocus();
 }

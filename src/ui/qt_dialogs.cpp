@@ -17,6 +17,9 @@ const QString title = QStringLiteral("Tarvomex");
 QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                      QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, title, text, buttons, parent);
+    // Messages carry file names, catalogue texts and translations: shown as
+    // they are, never taken for rich text.
+    box.setTextFormat(Qt::PlainText);
     if (auto* b = box.button(QMessageBox::Yes))
         b->setText(QStringLiteral("Tak"));
     if (auto* b = box.button(QMessageBox::No))

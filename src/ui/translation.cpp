@@ -1,4 +1,5 @@
 #include "ui/translation.h"
+#include "ui/plain_text.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
@@ -158,8 +160,10 @@ bool resolve_caption(QWidget* control, TextGetter& get, TextSetter& set) {
     } else if (qobject_cast<QLabel*>(control)) {
         get = [c] { return c ? static_cast<QLabel*>(c.data())->text() : QString(); };
         set = [c](const QString& s) {
-            if (c)
-                static_cast<QLabel*>(c.data())->setText(s);
+            if (!c)
+                return;
+            static_cast<QLabel*>(c.data())->setTextFormat(Qt::PlainText);
+            static_cast<QLabel*>(c.data())->setText(s);
         };
     } else if (qobject_cast<QAbstractButton*>(control)) {
         get = [c] { return c ? static_cast<QAbstractButton*>(c.data())->text() : QString(); };
@@ -207,7 +211,7 @@ bool resolve_key(QWidget* window, const QString& key, TextGetter& get, TextSette
         get = [c] { return c ? c->toolTip() : QString(); };
         set = [c](const QString& t) {
             if (c)
-                c->setToolTip(t);
+                c->setToolTip(plain_tip(t));
         };
         return true;
     }
@@ -219,7 +223,18 @@ WindowTexts::WindowTexts(QWidget* window, const char* section)
     : window_(window), section_(QString::fromLatin1(section)) {}
 
 WindowTexts::~WindowTexts() {
+    // A translated text is shown as typed: a label or a tip that took it for
+    // rich text would load the pictures it names (and a file such as
+    // /dev/zero never ends).
+    if (window_)
+        for (QLabel* label : window_->findChildren<QLabel*>())
+            if (label->textFormat() == Qt::AutoText)
+                label->setTextFormat(Qt::PlainText);
     InterfaceTexts::instance().apply_window(window_);
+}
+
+QString plain_tip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 WindowTexts& WindowTexts::keys(std::initializer_list<const char*> keys) {

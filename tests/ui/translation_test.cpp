@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -128,6 +129,27 @@ TEST_F(TranslationTest, ReadingRules) {
     }
     texts().apply_file(write(u"[Fsample]\nLname="_s + QString(3000, u'x') + u"\n"_s));
     EXPECT_EQ(s.Lname->text().size(), 2047);
+}
+
+// A translated text is shown as typed: a picture named in it is never loaded
+// (a label taking it for rich text would read the file; /dev/zero never ends).
+TEST_F(TranslationTest, TextsAreNeverTakenForRichText) {
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    const QString picture = dir.filePath(QStringLiteral("duzy.png"));
+    ASSERT_TRUE(big.save(picture));
+    Sample s;
+    auto* later = new QLabel(s.window.get()); // filled by the window's own code
+    const QString hostile = QStringLiteral("<img src=\"%1\">").arg(picture);
+    texts().apply_file(write(u"[Fsample]\nLname="_s + hostile + u"\nBBok_hint="_s + hostile + u"\n"_s));
+    EXPECT_EQ(s.Lname->text(), hostile);
+    EXPECT_EQ(s.Lname->textFormat(), Qt::PlainText);
+    EXPECT_LT(s.Lname->sizeHint().width(), 1000);
+    EXPECT_FALSE(s.BBok->toolTip().contains(u"<img"_s)) << s.BBok->toolTip().toStdString();
+    EXPECT_TRUE(s.BBok->toolTip().contains(u"&lt;img"_s));
+    WindowTexts(s.window.get(), "Fsample");
+    later->setText(hostile);
+    EXPECT_LT(later->sizeHint().width(), 1000);
 }
 
 TEST_F(TranslationTest, TheFileIsReadAgainOnlyWhenItChanged) {
