@@ -1,4 +1,5 @@
 #include "core/app_settings.h"
+#include "core/setting_range.h"
 
 #include "core/data_file.h"
 #include "core/text_util.h"
@@ -181,6 +182,17 @@ const Setting* find_setting(const QString& key) {
     }();
     return by_key.value(key, nullptr);
 }
+
+} // namespace
+
+std::optional<SettingRange> setting_range(const char* key) {
+    const Setting* s = find_setting(QString::fromLatin1(key));
+    if (!s || !(s->kind == Kind::Integer || s->kind == Kind::Real) || !s->set.empty())
+        return std::nullopt;
+    return SettingRange{s->min, s->max};
+}
+
+namespace {
 
 std::optional<int> accepted_integer(const Setting& s, const QString& value) {
     const std::optional<long long> v = to_integer(value.left(number_length));

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/message_table.h"
+#include "core/setting_range.h"
 #include "core/text_util.h"
 #include "weighing/doc_number.h"
 
@@ -65,11 +66,26 @@ FieldCheck refused(const QString& text) {
     return {false, text, {}};
 }
 
-FieldCheck number_field(const QString& text, int decimals, const QString& error) {
+// A value konfig.ini would not keep (it would come back as the default at the
+// next start) is refused naming the field and the bounds.
+std::optional<FieldCheck> out_of_range(double value, const char* key, const char* caption) {
+    const auto range = setting_range(key);
+    if (!range || (value >= range->min && value <= range->max))
+        return std::nullopt;
+    return refused(QStringLiteral("Błędna wartość! Pole „%1” przyjmuje wartości od %2 do %3.")
+                       .arg(QString::fromUtf8(caption), QString::number(range->min), QString::number(range->max)));
+}
+
+// A mass as the field rewrites it (and the file stores it): rounded to the decimals.
+FieldCheck mass_field(const QString& text, int decimals, const QString& error, const char* key,
+                      const char* caption) {
     const auto v = to_number(text);
     if (!v)
         return refused(error);
-    return {true, {}, mass_text(*v, decimals)};
+    const QString shown = mass_text(*v, decimals);
+    if (auto refusal = out_of_range(to_number(shown).value_or(*v), key, caption))
+        return *refusal;
+    return {true, {}, shown};
 }
 
 } // namespace
@@ -84,13 +100,17 @@ FieldCheck check_field(Field field, const QString& text, int decimals, const Mes
         return {true, {}, text};
     }
     case Field::autoadd_min:
-        return number_field(text, decimals, m.text(u"M_FPARAMS_AUTOADD_MIN_NOT_NUMERIC"));
+        return mass_field(text, decimals, m.text(u"M_FPARAMS_AUTOADD_MIN_NOT_NUMERIC"), "Auto_waga_min",
+                          "Masa minimalna");
     case Field::autoadd_delta:
-        return number_field(text, decimals, m.text(u"M_FPARAMS_AUTOADD_DELTA_NOT_NUMERIC"));
+        return mass_field(text, decimals, m.text(u"M_FPARAMS_AUTOADD_DELTA_NOT_NUMERIC"), "Auto_waga_delta",
+                          "Kryterium stabilizacji (masa)");
     case Field::autoadd_count: {
         const auto v = to_integer(text);
         if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
             return refused(QStringLiteral("Podaj liczbę całkowitą"));
+        if (auto refusal = out_of_range(double(*v), "Auto_waga_ilosc", "Kryterium stabilizacji (ilość)"))
+            return *refusal;
         return {true, {}, text};
     }
     case Field::autoadd_time:
@@ -101,10 +121,16 @@ FieldCheck check_field(Field field, const QString& text, int decimals, const Mes
         if (!typed_time(text))
             return refused(m.text(u"M_FPARAMS_WRONG_ARCHIVE_TIME_FORMAT"));
         return {true, {}, text};
-    case Field::min_axle_mass:
-        if (!to_number(text))
+    case Field::min_axle_mass: {
+        const auto v = to_number(text);
+        if (!v)
             return refused(m.text(u"M_FPARAMS_WRONG_MIN_WHEEL_WEIGHT"));
+        // Stored rounded to the decimals, as every mass.
+        if (auto refusal = out_of_range(to_number(mass_text(*v, decimals)).value_or(*v), "Min_masa_osi",
+                                        "Minimalny nacisk (masa) na jedną oś"))
+            return *refusal;
         return {true, {}, text};
+    }
     }
     return {};
 }

@@ -183,6 +183,7 @@ TEST(ParamsChecks, TypedFieldsAreAcceptedOrRefusedWithTheirTexts) {
     set_decimal_separator(u'.');
     MessageTable m;
     using F = params::Field;
+    const std::string mass_of_301_digits = "1" + std::string(300, '0');
     const struct {
         F field;
         const char* typed;
@@ -207,6 +208,19 @@ TEST(ParamsChecks, TypedFieldsAreAcceptedOrRefusedWithTheirTexts) {
         {F::archive_time, "10:60", false, "Błędna wartość! Wprowadź czas w formacie: GG:MM (np. \"08:45\")!"},
         {F::min_axle_mass, "100,5", true, "100,5"},
         {F::min_axle_mass, "sto", false, "Minimalny nacisk (masa) na jedną oś musi być liczbą całkowitą!"},
+        // Values konfig.ini would not keep (they came back as defaults at the next start).
+        {F::autoadd_min, "1000000000", false,
+         "Błędna wartość! Pole „Masa minimalna” przyjmuje wartości od 0 do 10000."},
+        {F::autoadd_min, "1e300", false, "Błędna wartość! Pole „Masa minimalna” przyjmuje wartości od 0 do 10000."},
+        {F::autoadd_min, "10000,004", true, "10000.00"}, // kept as rounded
+        {F::autoadd_delta, "-5", false,
+         "Błędna wartość! Pole „Kryterium stabilizacji (masa)” przyjmuje wartości od 0 do 10000."},
+        {F::autoadd_count, "0", false,
+         "Błędna wartość! Pole „Kryterium stabilizacji (ilość)” przyjmuje wartości od 5 do 200."},
+        {F::autoadd_count, "200", true, "200"},
+        {F::min_axle_mass, mass_of_301_digits.c_str(), false,
+         "Błędna wartość! Pole „Minimalny nacisk (masa) na jedną oś” przyjmuje wartości od 0 do 20000."},
+        {F::min_axle_mass, "20000", true, "20000"},
     };
     for (const auto& c : cases) {
         const auto r = params::check_field(c.field, QString::fromUtf8(c.typed), 2, m);
