@@ -1,11 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need (Debian 12, as root).
-# Does nothing when they are already present.
+# Installs the Debian packages the build and the tests need (Debian 12, as root),
+# and those named as arguments (scripts/fuzz.sh adds clang). Does nothing when
+# they are already present.
 set -e
 PACKAGES="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev \
 libzip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev \
 fonts-dejavu-core fonts-liberation poppler-utils python3 qt6-translations-l10n \
-libreoffice-calc-nogui python3-openpyxl python3-xlrd"
+libreoffice-calc-nogui python3-openpyxl python3-xlrd $*"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
