@@ -75,13 +75,13 @@ QString frame_display_text(QStringView frame, int decimals, bool mass_in_mg) {
 }
 
 std::optional<AxleRecordFields> axle_record_fields(QStringView frame) {
-    if (!frame.startsWith(axle_record_tag))
+    if (!frame.startsWith(QLatin1StringView(axle_record_tag)))
         return std::nullopt;
     return AxleRecordFields{frame.mid(5, 3).toString(), frame.mid(8, 40).toString()};
 }
 
 std::optional<QString> axle_mass_field(QStringView frame) {
-    if (!frame.startsWith(axle_mass_tag))
+    if (!frame.startsWith(QLatin1StringView(axle_mass_tag)))
         return std::nullopt;
     return frame.mid(5, 40).toString();
 }
@@ -103,6 +103,10 @@ QString printable_frame(QStringView frame) {
             out += c;
     }
     return out;
+}
+
+bool FrameAssembler::started_axle_frame() const {
+    return buffer_.startsWith(axle_record_tag) || buffer_.startsWith(axle_mass_tag);
 }
 
 void FrameAssembler::keep_tail(QByteArrayView tail) {

@@ -35,8 +35,8 @@ QString frame_display_text(QStringView frame, int decimals, bool mass_in_mg);
 //   "#OSR#" axle record: characters 6 to 8 the axle number, 9 to 48 its load;
 //   "#OSB#" running axle mass: characters 6 to 45 the mass on the platform.
 // Anything after the fields (status, CR LF) is ignored.
-inline const QString axle_record_tag = QStringLiteral("#OSR#");
-inline const QString axle_mass_tag = QStringLiteral("#OSB#");
+inline constexpr char axle_record_tag[] = "#OSR#";
+inline constexpr char axle_mass_tag[] = "#OSB#";
 
 struct AxleRecordFields {
     QString number;
@@ -64,6 +64,11 @@ inline QString frame_text(QByteArrayView bytes) {
 // Cuts the byte stream at STX. The bytes after the last STX wait in the buffer
 // until the next STX completes the frame. A line that sends noise and never an
 // STX cannot grow the buffer past its capacity: the oldest bytes are dropped.
+//
+// An axle frame is complete at its line end (LF): an indicator that reports
+// an axle once, as it rolls off, may send nothing more until the next axle,
+// and its record must count now, not when the next one comes. What follows
+// the line end up to the next STX belongs to no frame.
 class FrameAssembler {
 public:
     static constexpr qsizetype default_capacity = 1024;
@@ -72,22 +77,38 @@ public:
     // Calls on_frame(QByteArrayView frame) once per completed frame, in order.
     template <class OnFrame> void feed(QByteArrayView bytes, OnFrame&& on_frame);
 
-    void clear() { buffer_.clear(); }
+    void clear() {
+        buffer_.clear();
+        line_taken_ = false;
+    }
+    // The indicator did not answer in time: half a mass frame is stale and
+    // goes, a started axle frame still ends at its line end.
+    void time_out() {
+        if (!started_axle_frame())
+            clear();
+    }
     const QByteArray& buffer() const { return buffer_; }
     qsizetype capacity() const { return capacity_; }
 
 private:
     void keep_tail(QByteArrayView tail);
+    bool started_axle_frame() const;
+    template <class OnFrame> void take_finished_axle_frame(OnFrame&& on_frame);
 
     QByteArray buffer_;
     qsizetype capacity_;
+    // The frame now arriving was an axle frame already taken at its line end.
+    bool line_taken_ = false;
 };
 
 template <class OnFrame> void FrameAssembler::feed(QByteArrayView bytes, OnFrame&& on_frame) {
     qsizetype start = 0;
     for (qsizetype at = bytes.indexOf(stx); at >= 0; at = bytes.indexOf(stx, start)) {
         QByteArrayView piece = bytes.sliced(start, at - start);
-        if (buffer_.isEmpty()) {
+        if (line_taken_) {
+            line_taken_ = false;
+            buffer_.clear();
+        } else if (buffer_.isEmpty()) {
             // The whole frame arrived in this chunk: no copy needed.
             on_frame(piece.size() > capacity_ ? piece.last(capacity_) : piece);
         } else {
@@ -98,8 +119,22 @@ template <class OnFrame> void FrameAssembler::feed(QByteArrayView bytes, OnFrame
         }
         start = at + 1;
     }
-    if (start < bytes.size())
+    if (start < bytes.size() && !line_taken_) {
         keep_tail(bytes.sliced(start));
+        take_finished_axle_frame(on_frame);
+    }
+}
+
+template <class OnFrame> void FrameAssembler::take_finished_axle_frame(OnFrame&& on_frame) {
+    if (!started_axle_frame())
+        return;
+    const qsizetype end = buffer_.indexOf('\n');
+    if (end < 0)
+        return;
+    QByteArray frame;
+    frame.swap(buffer_);
+    line_taken_ = true;
+    on_frame(QByteArrayView(frame).first(end + 1));
 }
 
 } // namespace tx

@@ -65,6 +65,11 @@ AxlePanel::AxlePanel(AppContext& ctx, ScaleReading& reading, QWidget* parent)
     col->addLayout(row);
     connect(BBwheels_stop, &QPushButton::clicked, this, &AxlePanel::finish);
     connect(BBwheels_delete, &QPushButton::clicked, this, &AxlePanel::discard);
+    if (ctx_.events)
+        connect(ctx_.events, &StationEvents::happened, this, [this](const StationEvent& e) {
+            if (e.kind == StationEvent::Kind::weighing_stored)
+                weighing_.mark_used();
+        });
     setVisible(false);
 }
 
@@ -88,21 +93,32 @@ void AxlePanel::activate() {
 void AxlePanel::axle_record(const QString& number_text, const QString& load_text) {
     activate();
     const auto before = weighing_.state();
-    if (weighing_.axle_record(number_text, load_text, ctx_.clock->now()))
-        show_axles();
-    if (weighing_.state() != before)
-        show_state();
+    const bool had_axles = holds_display();
+    const bool changed = weighing_.axle_record(number_text, load_text, ctx_.clock->now());
+    show_change(changed, before, had_axles);
 }
 
 void AxlePanel::axle_reading(const QString& load_text) {
     activate();
     const auto before = weighing_.state();
+    const bool had_axles = holds_display();
     const bool changed = weighing_.axle_reading(load_text, ctx_.clock->now());
     Ldisplay_wheels_curr_weight->setText(weighing_.current_text());
+    show_change(changed, before, had_axles);
+}
+
+void AxlePanel::show_change(bool changed, AxleWeighing::State before, bool had_axles) {
     if (changed)
         show_axles();
+    if (had_axles && !holds_display())
+        show_empty_scale(); // a new axle weighing began by itself
     if (weighing_.state() != before)
         show_state();
+}
+
+void AxlePanel::indicator_silent() {
+    if (Ldisplay_wheels_curr_weight)
+        Ldisplay_wheels_curr_weight->setText(no_reading_text());
 }
 
 void AxlePanel::check_waiting_time() {
@@ -128,10 +144,17 @@ void AxlePanel::discard() {
         return;
     weighing_.discard();
     LVwheels->clear();
-    reading_.set_text(ctx_.settings.Wyswietl_0_gdy_brak_polaczenia
-                          ? mass_text(0, ctx_.settings.Ilosc_miejsc_dziesietnych)
-                          : no_signal_text);
+    show_empty_scale();
     show_state();
+}
+
+QString AxlePanel::no_reading_text() const {
+    return ctx_.settings.Wyswietl_0_gdy_brak_polaczenia ? mass_text(0, ctx_.settings.Ilosc_miejsc_dziesietnych)
+                                                        : no_signal_text;
+}
+
+void AxlePanel::show_empty_scale() {
+    reading_.set_text(no_reading_text());
 }
 
 void AxlePanel::change_limit() {

@@ -36,6 +36,10 @@ public:
     void axle_reading(const QString& load_text);
     // Called every half second: ends a weighing whose next axle is overdue.
     void check_waiting_time();
+    // The indicator fell silent: the running mass is not known any more.
+    void indicator_silent();
+    // The axle sum stands on the display (see AxleWeighing::holds_display).
+    bool holds_display() const { return weighing_.holds_display(); }
 
     void confirm_axle();
     void finish();
@@ -52,7 +56,11 @@ private:
     void show_axles();
     void show_state();
     void show_sum();
+    void show_empty_scale();
+    QString no_reading_text() const;
     void activate();
+    // Shows what an axle frame changed; `had_axles`: the list before it.
+    void show_change(bool changed, AxleWeighing::State before, bool had_axles);
 
     AppContext& ctx_;
     ScaleReading& reading_;

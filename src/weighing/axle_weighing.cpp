@@ -35,6 +35,8 @@ void AxleWeighing::add(const QString& number, const QString& load) {
 }
 
 bool AxleWeighing::axle_record(const QString& number_text, const QString& load_text, const QDateTime& now) {
+    if (used_)
+        discard();
     if (!accepts_axles())
         return false;
     const QString number = format_mass(number_text, 0, false);
@@ -50,6 +52,10 @@ bool AxleWeighing::axle_record(const QString& number_text, const QString& load_t
 bool AxleWeighing::axle_reading(const QString& load_text, const QDateTime& now) {
     const QString load = load_of(load_text);
     current_text_ = load;
+    if (used_ && is_usable(load) && value_of(load) < settings_.Min_masa_osi) {
+        discard(); // the weighed vehicle has left the platform
+        return true;
+    }
     if (!accepts_axles())
         return false;
     if (!is_usable(load)) {
@@ -115,7 +121,13 @@ void AxleWeighing::discard() {
     axles_.clear();
     state_ = State::Ready;
     new_axle_ = true;
+    used_ = false;
     last_axle_time_ = {};
+}
+
+void AxleWeighing::mark_used() {
+    if (state_ == State::Finished && !axles_.isEmpty())
+        used_ = true;
 }
 
 std::optional<AxleSet> AxleWeighing::finished_set() const {

@@ -43,11 +43,19 @@ public:
     bool finish_if_idle(const QDateTime& now);
     // "Usuń ważenie": back to ready with an empty list.
     void discard();
+    // A weighing took the finished sum. The next vehicle then starts a new
+    // axle weighing by itself: with the running mass once the platform is
+    // empty, with axle records at its first record.
+    void mark_used();
+    bool used() const { return used_; }
 
     State state() const { return state_; }
     const QList<Axle>& axles() const { return axles_; }
     // Whether axle frames may still change the list and the display.
     bool accepts_axles() const { return state_ != State::Finished && axles_.size() < max_axles; }
+    // While axles are listed their sum is the vehicle's mass on the display:
+    // neither a mass frame nor a silent indicator may replace it.
+    bool holds_display() const { return !axles_.isEmpty(); }
     // The running-mass label: the formatted last reading, or "err".
     const QString& current_text() const { return current_text_; }
     // The sum of the loads in mass form; empty while the list is empty.
@@ -68,6 +76,7 @@ private:
     QList<Axle> axles_;
     QString current_text_;
     bool new_axle_ = true;
+    bool used_ = false;
     QDateTime last_axle_time_;
 };
 

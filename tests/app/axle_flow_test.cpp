@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +75,74 @@ TEST(AxleFlow, AxleFramesFillThePanelAndTheWeighingStoresTheSum) {
     const QStringList month = read_lines_or_empty(a.w.ctx.data.file("202403.txt"));
     ASSERT_EQ(month.size(), 1);
     EXPECT_EQ(parse_w_record(month[0]).value().weight_in, 17600);
+}
+
+// An indicator that reports each axle once as it rolls off and is silent in
+// between: every record counts when it arrives, the silence between axles
+// (the query cycle times out) leaves the sum on the display, a mass frame of
+// the same scale does not replace it, and once a weighing has taken the sum
+// the next vehicle's first record starts a new axle weighing by itself.
+TEST(AxleFlow, AxleRecordsBetweenSilencesAddUpAndTheNextVehicleStartsAnew) {
+    AxleWindow a;
+    auto* list = a.child<QTreeWidget>("LVwheels");
+    auto* log = a.child<QPlainTextEdit>("Mlog");
+    a.frames("\x02#OSR#001   9000 kg\r\n");
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(a.text("Ldisplay"), "9000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->toPlainText().contains("timeout"); }, 60000));
+    EXPECT_EQ(a.text("Ldisplay"), "9000");
+    a.frames("\x02#OSR#002   9000 kg\r\n");
+    a.frames("\x02 24000kg\r\n\x02");
+    a.frames("#OSR#003   9000 kg\r\n");
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(a.text("Ldisplay"), "27000");
+
+    QTest::mouseClick(a.child<QPushButton>("BBwheels_stop"), Qt::LeftButton);
+    a.w.dialogs.modal_handlers.push_back([](QDialog& d) {
+        auto& f = static_cast<TFwazenie&>(d);
+        f.set_registry("KR12345");
+        f.ok();
+        return f.result() == QDialog::Accepted;
+    });
+    a.child<QPushButton>("BBweight_single")->click();
+    ASSERT_TRUE(a.w.dialogs.errors().isEmpty()) << a.w.dialogs.errors().join("|").toStdString();
+    const QStringList month = read_lines_or_empty(a.w.ctx.data.file("202403.txt"));
+    ASSERT_EQ(month.size(), 1);
+    EXPECT_EQ(parse_w_record(month[0]).value().weight_in, 27000);
+    EXPECT_EQ(a.text("Pa_wheels_top"), "Ważenie zakończone");
+
+    a.frames("\x02#OSR#001   5000 kg\r\n");
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(a.text("Ldisplay"), "5000");
+    EXPECT_EQ(a.text("Pa_wheels_top"), "Trwa ważenie");
+}
+
+// With the running mass a weighed vehicle's axle list goes when the platform
+// is empty again; the running-mass label does not outlive a silent indicator.
+TEST(AxleFlow, RunningMassStartsAnewOnTheEmptyPlatformAfterTheWeighing) {
+    AxleWindow a;
+    a.frames("\x02#OSB#6500\x02#OSB#80\x02#OSB#9100\x02");
+    QTest::mouseClick(a.child<QPushButton>("BBwheels_stop"), Qt::LeftButton);
+    a.frames("#OSB#40\x02");
+    // not yet weighed: the finished list stays whatever the platform shows
+    EXPECT_EQ(a.child<QTreeWidget>("LVwheels")->topLevelItemCount(), 2);
+    a.w.dialogs.modal_handlers.push_back([](QDialog& d) {
+        auto& f = static_cast<TFwazenie&>(d);
+        f.set_registry("KR12345");
+        f.ok();
+        return f.result() == QDialog::Accepted;
+    });
+    a.child<QPushButton>("BBweight_single")->click();
+    ASSERT_EQ(read_lines_or_empty(a.w.ctx.data.file("202403.txt")).size(), 1);
+    a.frames("#OSB#40\x02");
+    EXPECT_EQ(a.child<QTreeWidget>("LVwheels")->topLevelItemCount(), 0);
+    EXPECT_EQ(a.text("Pa_wheels_top"), "Można ważyć");
+    EXPECT_EQ(a.text("Ldisplay"), "- - - - -");
+    a.frames("#OSB#7000\x02");
+    EXPECT_EQ(a.text("Ldisplay"), "7000");
+    EXPECT_EQ(a.text("Ldisplay_wheels_curr_weight"), "7000");
+    a.scale->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.text("Ldisplay_wheels_curr_weight") == "- - - - -"; }, 5000));
 }
 
 // The panel at 1024 x 768 beside the buttons and lists (TARVOMEX_SHOTS=<folder>

@@ -111,6 +111,35 @@ TEST(FrameAssembler, CutsAtStxAcrossChunks) {
     EXPECT_TRUE(a.buffer().isEmpty());
 }
 
+// An indicator that reports each axle once sends nothing until the next axle:
+// its record is complete at the line end, and the STX that opens the next
+// record completes nothing more. Mass frames still end at the next STX.
+TEST(FrameAssembler, AxleFramesEndAtTheirLineEnd) {
+    FrameAssembler a;
+    auto f = feed(a, "\x02#OSR#001   9000 kg\r\n");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0], "");
+    EXPECT_EQ(f[1], "#OSR#001   9000 kg\r\n");
+    EXPECT_TRUE(a.buffer().isEmpty());
+    // a record in two chunks, then a time-out between them
+    f = feed(a, "\x02#OSR#002   90");
+    EXPECT_TRUE(f.empty());
+    a.time_out();
+    f = feed(a, "00 kg\r\n");
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0], "#OSR#002   9000 kg\r\n");
+    // a mass frame waits for the STX, and a time-out drops half of one
+    f = feed(a, "\x02 24000kg\r\n");
+    EXPECT_TRUE(f.empty());
+    a.time_out();
+    EXPECT_TRUE(a.buffer().isEmpty());
+    f = feed(a, "\x02#OSB#  6400\r\n\x02 18000kg\r\n\x02");
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0], "");
+    EXPECT_EQ(f[1], "#OSB#  6400\r\n");
+    EXPECT_EQ(f[2], " 18000kg\r\n");
+}
+
 TEST(FrameAssembler, NoiseWithoutStxKeepsOnlyTheNewestBytes) {
     FrameAssembler a(64);
     QByteArray noise(1000, 'x');
