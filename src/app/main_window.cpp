@@ -522,9 +522,11 @@ QWidget* TForm1::build_observed_panel() {
 void TForm1::build_scale() {
     capture_ = std::make_unique<AutoCapture>(ctx_, wctx_, reading_);
     ports_ = new ScalePorts(ctx_, reading_, this);
-    ports_->set_display_hold([this] { return capture_->captured_weight_in_use(); });
+    ports_->set_display_hold(
+        [this] { return capture_->captured_weight_in_use() || Pa_wheels->holds_display(); });
     connect(ports_, &ScalePorts::frame_shown, this,
             [this](const QString& text) { capture_->feed_capture(text); });
+    connect(ports_, &ScalePorts::held_reading, capture_.get(), &AutoCapture::live_reading);
     connect(ports_, &ScalePorts::panel_text, this, &TForm1::set_panel_text);
     // The weighing buttons wait for the end of an axle weighing.
     Pa_wheels->attach(Bmax_wheel_weight, BBnext_axle, Ldisplay_wheels_curr_weight,
@@ -532,6 +534,7 @@ void TForm1::build_scale() {
                        findChild<QWidget*>(QStringLiteral("BBweight_car_tare"))});
     connect(ports_, &ScalePorts::axle_record_received, Pa_wheels, &AxlePanel::axle_record);
     connect(ports_, &ScalePorts::axle_mass_received, Pa_wheels, &AxlePanel::axle_reading);
+    connect(ports_, &ScalePorts::indicator_silent, Pa_wheels, &AxlePanel::indicator_silent);
     connect(Pa_wheels, &AxlePanel::limit_changed, this, [this] {
         Bmax_wheel_weight->setText(max_axle_caption(ctx_.settings.Maks_masa_osi, reading_.unit()));
     });

@@ -196,14 +196,16 @@ void ScalePorts::parse(const QString& frame, Source source, const QString& time)
         emit axle_mass_received(*mass);
         return;
     }
-    if (display_held_())
-        return;
     if (frame.isEmpty())
         return;
-    reading_.set_text(
-        frame_display_text(frame, ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.settings.Masa_w_Mg),
-        source == Source::Simulation);
+    const QString text =
+        frame_display_text(frame, ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.settings.Masa_w_Mg);
     display_from_device_ = source == Source::Device;
+    if (display_held_()) {
+        emit held_reading(text);
+        return;
+    }
+    reading_.set_text(text, source == Source::Simulation);
     emit frame_shown(reading_.text());
 }
 
@@ -243,7 +245,7 @@ void ScalePorts::query_tick() {
     if (query_.phase == 1 && since > answer_timeout_ticks) {
         if (selected_scale_ == 1)
             log_traffic(mark_fault, QStringLiteral("timeout"));
-        assembler_.clear();
+        assembler_.time_out();
         query_.phase = 0;
         // The time-out is a phase change: the next query waits the full delay.
         query_.last_change = query_.ticks;
@@ -268,13 +270,20 @@ void ScalePorts::send_query(int /*kind: protocol 10 asks nothing, every kind is 
 }
 
 void ScalePorts::show_no_signal() {
-    // A mass the operator picked, typed or simulated stays: only an indicator
-    // reading goes stale when the indicator falls silent.
-    if (display_held_() || !display_from_device_)
+    // A mass the operator typed or simulated stays: only an indicator
+    // reading goes stale when the indicator falls silent. A held display
+    // (a picked capture) stays too, but its holder learns that the live
+    // reading is gone.
+    if (!display_from_device_)
         return;
-    reading_.set_text(ctx_.settings.Wyswietl_0_gdy_brak_polaczenia
-                          ? format_fixed(0, ctx_.settings.Ilosc_miejsc_dziesietnych)
-                          : no_signal_text);
+    emit indicator_silent();
+    const QString text = ctx_.settings.Wyswietl_0_gdy_brak_polaczenia
+                             ? format_fixed(0, ctx_.settings.Ilosc_miejsc_dziesietnych)
+                             : no_signal_text;
+    if (display_held_())
+        emit held_reading(text);
+    else
+        reading_.set_text(text);
 }
 
 // --- scale selector -------------------------------------------------------------------

@@ -117,6 +117,12 @@ signals:
     // whoever weighs by axles takes them. Not held by a picked captured mass.
     void axle_record_received(const QString& number_text, const QString& load_text);
     void axle_mass_received(const QString& load_text);
+    // What the display would show now if it were not held: a frame's mass or
+    // the no-signal text of a silent indicator. Whoever holds the display
+    // shows this when it lets go, never the mass from before the hold.
+    void held_reading(const QString& display_text);
+    // The indicator that was read has fallen silent (or its line is gone).
+    void indicator_silent();
 
 private:
     // Manual: a typed test frame; Simulation: the simulation buttons.

@@ -13,13 +13,13 @@ namespace tx {
 
 // --- detector ------------------------------------------------------------------------
 
-std::optional<double> StabilityDetector::feed(double kg, const QDateTime& now, const AppSettings& s) {
-    if (kg == 0)
-        return std::nullopt;
+std::optional<StabilityDetector::Stable> StabilityDetector::feed(double kg, const QDateTime& now,
+                                                                  const AppSettings& s) {
     if (kg < s.Auto_waga_min) {
         last_mass_ = 0;
         return std::nullopt;
     }
+    lowest_since_last_ = std::min(lowest_since_last_, kg);
     if (++count_ == 1) {
         max_ = min_ = kg;
     } else {
@@ -37,9 +37,12 @@ std::optional<double> StabilityDetector::feed(double kg, const QDateTime& now, c
     const bool gap_passed = !last_time_.isValid() || last_time_.msecsTo(now) > min_gap_ms;
     if (!new_mass || !gap_passed)
         return std::nullopt;
+    const bool drove_further_on =
+        last_mass_ > 0 && kg > last_mass_ && lowest_since_last_ >= last_mass_ - 2 * s.Auto_waga_delta;
     last_mass_ = kg;
     last_time_ = now;
-    return kg;
+    lowest_since_last_ = kg;
+    return Stable{kg, drove_further_on};
 }
 
 // --- schedule ------------------------------------------------------------------------
@@ -101,9 +104,32 @@ void AutoCapture::feed_capture(const QString& display_text) {
     const auto stable = detector_.feed(r, now, s);
     if (!stable || !capture_on_)
         return;
-    const double shown = s.Masa_w_Mg ? *stable / 1000 : *stable;
-    unsaved_ << format_captured_line({format_datetime(now), s.format_mass_value(shown)});
+    const double shown = s.Masa_w_Mg ? stable->kg / 1000 : stable->kg;
+    const QString line = format_captured_line({format_datetime(now), s.format_mass_value(shown)});
+    if (stable->replaces_last && !last_line_.isEmpty())
+        replace_last_capture(line);
+    else
+        unsaved_ << line;
+    last_line_ = line;
     write_unsaved();
+}
+
+void AutoCapture::replace_last_capture(const QString& line) {
+    if (const qsizetype waiting = unsaved_.lastIndexOf(last_line_); waiting >= 0) {
+        unsaved_[waiting] = line;
+        return;
+    }
+    bool replaced = false;
+    const bool written = rewrite_changed_lines(ctx_.data.auto_waga, [&](const QString& l) {
+        if (replaced || l != last_line_)
+            return QStringList{l};
+        replaced = true;
+        return QStringList{line};
+    });
+    // The partial line was picked or deleted meanwhile, or the file refused
+    // the change: the vehicle's mass is kept as a capture of its own.
+    if (!written || !replaced)
+        unsaved_ << line;
 }
 
 void AutoCapture::write_unsaved() {
@@ -117,6 +143,7 @@ void AutoCapture::write_unsaved() {
 
 bool AutoCapture::set_capture(bool on) {
     capture_on_ = on;
+    last_line_.clear();
     if (on)
         detector_.forget_last();
     emit capture_switched(on);
@@ -153,6 +180,11 @@ void AutoCapture::return_to_live() {
         live_text_.reset();
     }
     emit captured_weight_changed(false);
+}
+
+void AutoCapture::live_reading(const QString& display_text) {
+    if (wctx_.captured_weight_in_use)
+        live_text_ = display_text;
 }
 
 bool AutoCapture::captured_weight_in_use() const {

@@ -23,15 +23,29 @@ class ScaleReading;
 // from Auto_waga_min on; Auto_waga_ilosc counted readings whose spread stays
 // within Auto_waga_delta make a stable mass. A stable mass is new when it lies
 // more than twice the band from the last one and the last one is more than
-// `min_gap_ms` old; a reading below the minimum (not exactly 0) forgets the
-// last one, as the vehicle has left the scale.
+// `min_gap_ms` old; a reading below the minimum, the empty scale's 0
+// included, forgets the last one, as the vehicle has left the scale.
+//
+// A vehicle that stops on its way onto the scale stands still on part of its
+// axles. When it then drives on and stands still again, heavier, with the
+// mass never having fallen below that first stop, the heavier mass is the
+// same vehicle's and takes the place of the partial one. (A stop on the way
+// off stays a capture of its own: from the readings alone it cannot be told
+// from a lighter vehicle driving on as the first one leaves, and a superfluous
+// line is better than a lost vehicle.)
 class StabilityDetector {
 public:
     // 4 x 0.0000117 day.
     static constexpr double min_gap_ms = 4 * 0.0000117 * 24 * 3600 * 1000;
 
+    struct Stable {
+        double kg = 0;
+        // The last stable mass was this vehicle stopped part-way on.
+        bool replaces_last = false;
+    };
+
     // One reading; the new stable mass when this reading completes one.
-    std::optional<double> feed(double kg, const QDateTime& now, const AppSettings& s);
+    std::optional<Stable> feed(double kg, const QDateTime& now, const AppSettings& s);
     // Forgets the last stable mass: the next stable mass is new whatever it is.
     void forget_last() { last_mass_ = 0; }
     double last_mass() const { return last_mass_; }
@@ -41,6 +55,8 @@ private:
     double max_ = 0;
     double min_ = 0;
     double last_mass_ = 0; // 0: none since the scale was last seen below the minimum
+    // The lowest reading since the last stable mass.
+    double lowest_since_last_ = 0;
     QDateTime last_time_;
 };
 
@@ -103,6 +119,9 @@ public:
     void use_captured(const CapturedWeight& c);
     // Back to the live mass; the line stays in the file.
     void return_to_live();
+    // The indicator's reading while a picked mass holds the display: shown
+    // when the operator goes back to the live mass.
+    void live_reading(const QString& display_text);
     bool captured_weight_in_use() const;
 
     const StabilityDetector& detector() const { return detector_; }
@@ -115,6 +134,7 @@ signals:
 
 private:
     void write_unsaved();
+    void replace_last_capture(const QString& line);
 
     AppContext& ctx_;
     WeighingContext& wctx_;
@@ -123,7 +143,10 @@ private:
     CaptureSchedule schedule_;
     bool capture_on_ = false;
     QStringList unsaved_;
-    // The live display text the picked mass replaced, shown again on release.
+    // The line of the last capture, which a heavier mass of the same vehicle replaces.
+    QString last_line_;
+    // What the indicator says while a picked mass holds the display, shown on
+    // release: at first the text the pick replaced, then every later reading.
     std::optional<QString> live_text_;
 };
 

@@ -93,11 +93,35 @@ TEST(CaptureFlow, PickedMassIsRegisteredWithItsTimeByTheNextWeighingOnly) {
     EXPECT_EQ(r.time_out, QDateTime(QDate(2024, 3, 4), QTime(23, 40, 12)));
     EXPECT_EQ(c.captured(), QStringList{"2024-03-04, 22:15:01\t24380"});
 
-    // one weighing used it: the display is live again
+    // one weighing used it: the display shows the indicator's last frame
     EXPECT_FALSE(c.picked_panel_shown());
-    EXPECT_EQ(c.display(), "15020");
-    c.frame("010000");
     EXPECT_EQ(c.display(), "10000");
+    c.frame("011000");
+    EXPECT_EQ(c.display(), "11000");
+}
+
+// Going back never brings the mass from before the pick: a silent indicator
+// shows no signal, and no weighing can take a mass then.
+TEST(CaptureFlow, ReturnShowsWhatTheIndicatorSaysNow) {
+    CaptureWindow c;
+    c.pick(0);
+    c.frame("024000");
+    ASSERT_EQ(c.display(), "24380");
+    QTest::mouseClick(c.child<QToolButton>("SBautoadd_delete"), Qt::LeftButton);
+    EXPECT_EQ(c.display(), "24000");
+
+    c.pick(1);
+    c.scale->close(); // the indicator's adapter is pulled while the pick holds the display
+    QTest::qWait(100);
+    EXPECT_EQ(c.display(), "18004");
+    QTest::mouseClick(c.child<QToolButton>("SBautoadd_delete"), Qt::LeftButton);
+    EXPECT_EQ(c.display(), "- - - - -");
+    bool dialog_opened = false;
+    c.w.dialogs.modal_handlers.push_back([&](QDialog&) { return dialog_opened = true; });
+    c.child<QPushButton>("BBweight1")->click();
+    EXPECT_FALSE(dialog_opened);
+    EXPECT_EQ(c.w.dialogs.errors().size(), 1);
+    c.w.dialogs.modal_handlers.clear();
 }
 
 TEST(CaptureFlow, LineDeletedMeanwhileIsRegisteredOnceWithoutAnError) {
