@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListView>
 
@@ -30,8 +31,24 @@ private:
     const RegistryChoices& choices_;
 };
 
+class RegistryBox::Edit : public QLineEdit {
+public:
+    Edit(RegistryBox* box) : QLineEdit(box), box_(box) {}
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        if (event->reason() != Qt::PopupFocusReason)
+            emit box_->left();
+    }
+
+private:
+    RegistryBox* box_;
+};
+
 RegistryBox::RegistryBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
+    setLineEdit(new Edit(this));
     setInsertPolicy(QComboBox::NoInsert);
     // The combo box's own completer writes the first match into the field
     // while the operator types: the field must keep what was typed.

@@ -38,8 +38,14 @@ protected:
 signals:
     // An entry was picked (arrow keys and Enter, or the mouse); the text holds it.
     void choice_picked();
+    // The operator left the field, with the whole text. Opening the list
+    // takes the focus from the field for a moment (its line edit then says
+    // the editing finished), but the operator is still typing: that is not
+    // leaving, nor is any other popup taking the focus.
+    void left();
 
 private:
+    class Edit;
     class Model;
     Model* model_;
     QCompleter* completer_;

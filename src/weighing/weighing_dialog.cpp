@@ -487,8 +487,8 @@ void TFwazenie::build() {
     });
     connect(CBvat, &QComboBox::currentIndexChanged, this, &TFwazenie::recompute_prices);
     connect(CBweight_type, &QComboBox::currentIndexChanged, this, &TFwazenie::apply_single_direction);
-    connect(CBregistry->lineEdit(), &QLineEdit::editingFinished, this, &TFwazenie::registry_left);
-    connect(CBregistry2->lineEdit(), &QLineEdit::editingFinished, this, &TFwazenie::registry2_left);
+    connect(CBregistry, &RegistryBox::left, this, &TFwazenie::registry_left);
+    connect(CBregistry2, &RegistryBox::left, this, &TFwazenie::registry2_left);
     connect(CBregistry, &RegistryBox::choice_picked, this, &TFwazenie::registry_left);
     connect(CBregistry2, &RegistryBox::choice_picked, this, &TFwazenie::registry2_left);
     connect(CBregistry->lineEdit(), &QLineEdit::textEdited, this,

@@ -430,6 +430,46 @@ TEST_F(Flow, TypedRegistrationStaysAsTypedWhileMatchesAreOffered) {
     EXPECT_EQ(get_field(lines("plac.txt").value(1), 0), "WPR1");
 }
 
+// In the active window the list dropping down takes the focus from the field
+// for a moment. That is not the operator leaving it: the partial text must
+// not fetch a vehicle, so an unknown registration typed to its end stores no
+// other vehicle's driver or client, with the weighing or in the catalogue. A
+// known registration typed whole is looked up when the field is left.
+TEST_F(Flow, OnlyLeavingTheRegistrationLooksTheVehicleUp) {
+    ws.write_data("pojazdy.txt", "WPR12345\tJan\tFirma A\tUl. 1\tK1\t\t\t\t\n");
+    for (const char* typed : {"WX55555", "WPR12345"}) {
+        const bool known = QByteArray(typed) == "WPR12345";
+        weigh(&WeighingOperations::weigh_initial, "4000", [&](TFwazenie& f) {
+            auto* reg = child<RegistryBox>(f, "CBregistry");
+            auto* client = child<QLineEdit>(f, "Eclient_name");
+            auto* driver = child<QComboBox>(f, "CBkierowca");
+            f.show();
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            reg->lineEdit()->setFocus();
+            QTest::keyClick(reg->lineEdit(), typed[0]);
+            ASSERT_TRUE(reg->choices_shown());
+            EXPECT_TRUE(client->text().isEmpty());
+            EXPECT_TRUE(driver->currentText().isEmpty());
+            QTest::keyClicks(reg->lineEdit(), QString::fromLatin1(typed + 1));
+            EXPECT_TRUE(client->text().isEmpty());
+            // with the list open the key goes to the list, which hands it on
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup : reg->lineEdit(), Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), reg->lineEdit());
+            EXPECT_EQ(client->text(), known ? "Firma A" : "");
+            EXPECT_EQ(driver->currentText(), known ? "Jan" : "");
+        });
+        const w_record r = parse_w_record(lines("plac.txt").last()).value();
+        EXPECT_EQ(r.registry, typed);
+        EXPECT_EQ(r.client_name, known ? "Firma A" : "");
+        EXPECT_EQ(r.driver, known ? "Jan" : "");
+    }
+    const QString added = lines("pojazdy.txt").filter("WX55555").value(0);
+    EXPECT_EQ(get_field(added, 1), "");
+    EXPECT_EQ(get_field(added, 2), "");
+}
+
 // Picking an offered entry with the arrow keys and Enter takes it, with the
 // vehicle's client.
 TEST_F(Flow, RegistrationPickedFromTheListTakesTheVehicle) {
