@@ -169,7 +169,9 @@ void CardEvents::on_card_on_main() {
 bool CardEvents::material_in_time() const {
     if (card_code_.isEmpty() || !card_time_.isValid() || material_time_ < card_time_)
         return false;
-    return card_time_.msecsTo(material_time_) < qint64(material_window_days * 86400000.0);
+    // Compared in milliseconds as a real number: the window ends 0.6 ms after
+    // its 7257th millisecond, which a whole count would cut off.
+    return double(card_time_.msecsTo(material_time_)) < material_window_days * 86400000.0;
 }
 
 void CardEvents::on_material() {

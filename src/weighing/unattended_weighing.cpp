@@ -87,6 +87,13 @@ DocumentFields final_document(const AppContext& ctx, const w_record& site, doubl
     f.weight_dirty = mass_text(percent ? net.deduction : deduction, decimals);
     set_prices(f, site.price_net == -1 ? QString() : money_text(site.price_net),
                to_number(to_local_decimal(f.weight_net)));
+    if (site.price_net == -1) {
+        // Nobody typed a price at the desk: without a unit price there is no
+        // value to state, and a stored 0.00 would read as goods given away.
+        f.total_price_net.clear();
+        f.total_vat.clear();
+        f.total_price_gross.clear();
+    }
     return f;
 }
 

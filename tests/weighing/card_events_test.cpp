@@ -181,6 +181,21 @@ TEST(CardEvents, MainWindowKeypadCountsOnlyWithinTheTimeWindowOfTheCard) {
     }
 }
 
+// The window is 0.000084 day, 7257.6 ms: a number in its last millisecond
+// still counts, one a millisecond later does not.
+TEST(CardEvents, TheKeypadWindowEndsAfterItsLastMillisecond) {
+    for (const auto& [after_ms, in_time] : {std::pair{7257, true}, std::pair{7258, false}}) {
+        MainRig rig;
+        rig.card(QStringLiteral("C1"));
+        rig.w.clock.set(rig.w.clock.now().addMSecs(after_ms));
+        rig.key(QStringLiteral("9"));
+        EXPECT_EQ(rig.panels[CardEvents::panel_event],
+                  in_time ? QStringLiteral("Błąd! Nieprawidłowy kod materiału")
+                          : QStringLiteral("Błąd! Wprowadzono kod materiału, ale nie odczytano karty"))
+            << after_ms;
+    }
+}
+
 TEST(CardEvents, MainWindowCardOfAVehicleOnSiteWithoutMaterialWritesNothing) {
     MainRig rig;
     const QString site_before = rig.w.read_data(QStringLiteral("plac.txt"));
@@ -219,8 +234,9 @@ struct WeighRig : Rig {
         QObject::connect(&events, &CardEvents::initial_weighing_stored, [this] { ++initial_stored; });
         QObject::connect(&events, &CardEvents::final_weighing_stored, [this] { ++final_stored; });
     }
-    // WA2 on site since 06:00, weighed in with `mass`, with or without sand.
-    void on_site(double mass, bool material = true) {
+    // WA2 on site since 06:00, weighed in with `mass`, with or without sand,
+    // sand at its price or without one.
+    void on_site(double mass, bool material = true, bool priced = true) {
         w_record r;
         r.weight_doc = QStringLiteral("12/2024");
         r.time_in = QDateTime(QDate(2024, 3, 5), QTime(6, 0));
@@ -232,9 +248,9 @@ struct WeighRig : Rig {
         if (material) {
             r.material_code = QStringLiteral("PIA");
             r.material_name = QStringLiteral("Piasek");
-            r.price_net = 10;
             r.vat = QStringLiteral("23");
-            r.price_gross = 12.3;
+            r.price_net = priced ? 10 : -1;
+            r.price_gross = priced ? 12.3 : -1;
         }
         ASSERT_TRUE(append_w_record(r, w.ctx.data.plac, 0));
         load_site_list(w.ctx, &site, &count);
@@ -320,6 +336,20 @@ TEST(CardEvents, CardOfAVehicleOnSiteFinishesItsWeighingIntoTheMonthFile) {
         EXPECT_EQ(rig.final_stored, 1);
         EXPECT_TRUE(rig.w.dialogs.errors().isEmpty());
     }
+}
+
+TEST(CardEvents, AFinalWeighingWithoutAPriceStoresNoValues) {
+    WeighRig rig;
+    rig.on_site(26000, true, false);
+    rig.card(QStringLiteral("C2"));
+    const QStringList month = rig.lines("202403.txt");
+    ASSERT_EQ(month.size(), 1) << rig.panels[CardEvents::panel_event].toStdString();
+    const w_record r = parse_w_record(month[0]).value();
+    EXPECT_EQ(r.price_net, -1);
+    EXPECT_EQ(r.total_price_net, -1);
+    EXPECT_EQ(r.total_vat, -1);
+    EXPECT_EQ(r.total_price_gross, -1);
+    EXPECT_EQ(r.weight_net, 8000);
 }
 
 // A moving or missing mass, or the empty scale standing still, never reaches
