@@ -4,8 +4,10 @@
 #include "app/main_layout.h"
 #include "app/pictures.h"
 #include "app/startup.h"
+#include "app/station_cameras.h"
 #include "app/status_panels.h"
 #include "archive/archive_runner.h"
+#include "camera/camera_panel.h"
 #include "catalog/client_window.h"
 #include "catalog/login_window.h"
 #include "catalog/material_window.h"
@@ -141,6 +143,9 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     connect(Timer1, &QTimer::timeout, capture_.get(), [this] { capture_->tick(ctx_.clock->now()); });
     connect(Timer1, &QTimer::timeout, Pa_wheels, &AxlePanel::check_waiting_time);
     connect(Fparams, &TFparams::archive_now_requested, this, [this] { archive_->run_manual(Fparams); });
+    connect(Timer1, &QTimer::timeout, cameras_, [this] { cameras_->tick(ctx_.clock->now().date()); });
+    connect(cameras_, &StationCameras::log_line, ports_,
+            [this](const QString& text) { ports_->log_traffic(mark_fault, text); });
 }
 
 // What the window reads when it is created: the settings file and the lists.
@@ -254,6 +259,17 @@ void TForm1::open_report() {
     operations_->reload();
 }
 
+// The photos of the weighing selected in a list.
+void TForm1::show_photos(QTreeView* list) {
+    std::optional<w_record> rec;
+    if (list == LVsite)
+        rec = row_record(LVsite->currentItem());
+    else if (const int row = selected_last_row(LVlast); row >= 0)
+        rec = last_list_model(LVlast)->row(row).rec;
+    if (rec)
+        cameras_->show_photos(*rec);
+}
+
 void TForm1::connect_weighing_buttons() {
     const std::pair<const char*, void (WeighingOperations::*)()> buttons[] = {
         {"BBweight1", &WeighingOperations::weigh_initial},
@@ -299,6 +315,8 @@ void TForm1::connect_buttons() {
     connect(findChild<QToolButton*>("SBcopy_lvsite"), &QToolButton::clicked, this,
             &TForm1::copy_site_list_to_clipboard);
     connect(findChild<QPushButton*>("BBreport"), &QPushButton::clicked, this, &TForm1::open_report);
+    connect(SBphotos_site, &QToolButton::clicked, this, [this] { show_photos(LVsite); });
+    connect(SBphotos_last, &QToolButton::clicked, this, [this] { show_photos(LVlast); });
     connect(findChild<QPushButton*>("BBcars"), &QPushButton::clicked, this, [this] {
         if (Lerror_refreshing_lvsite->isVisible())
             ctx_.dialogs->error(server_unreachable_text());
@@ -342,6 +360,8 @@ void TForm1::build_controls() {
     right->addWidget(Pa_wheels);
     right->addWidget(build_observed_panel(), 1);
     middle->addLayout(right);
+    cameras_ = new StationCameras(ctx_, this);
+    middle->addWidget(cameras_->column());
     layout->addLayout(middle, 1);
 
     log_area_ = new QVBoxLayout;
@@ -479,6 +499,8 @@ QWidget* TForm1::build_lists() {
         named_tool(site, "SBprint_lvbaza", QStringLiteral("Drukuj"), QStringLiteral("Drukuj tabelę")));
     site_title->addWidget(
         named_tool(site, "SBrefresh", QStringLiteral("Odśwież"), QStringLiteral("Odśwież tabele ważeń")));
+    SBphotos_site = named_tool(site, "SBphotos_site", QStringLiteral("Zdjęcia"), QStringLiteral("Zdjęcia ważenia"));
+    site_title->addWidget(SBphotos_site);
     site_col->addLayout(site_title);
     LVsite = list_view(site, "LVsite");
     setup_site_list_columns(LVsite);
@@ -496,6 +518,8 @@ QWidget* TForm1::build_lists() {
         named_tool(last, "SBdel_last", QStringLiteral("Usuń"), QStringLiteral("Usuń ważenie zakończone"));
     last_title->addWidget(SBedit_last);
     last_title->addWidget(SBdel_last);
+    SBphotos_last = named_tool(last, "SBphotos_last", QStringLiteral("Zdjęcia"), QStringLiteral("Zdjęcia ważenia"));
+    last_title->addWidget(SBphotos_last);
     last_col->addLayout(last_title);
     LVlast = list_view<QTreeView>(last, "LVlast");
     setup_last_list_columns(LVlast);
@@ -615,6 +639,10 @@ void TForm1::apply_settings() {
     Fcars->set_card_reader_visible(card_reader);
     Fmaterial->set_card_reader_visible(card_reader);
     BBnext_axle->setVisible(s.Reczne_zatwierdzanie_osi);
+    cameras_->apply_settings();
+    const bool cameras = cameras_->cameras().enabled_count() > 0;
+    SBphotos_site->setVisible(cameras);
+    SBphotos_last->setVisible(cameras);
     lay_out_columns();
 }
 
@@ -648,6 +676,7 @@ void TForm1::lay_out_columns() {
                                registry_column_width(l.list->columnWidth(site_col_registry), l.list->font()));
         l.list->setUpdatesEnabled(true);
     }
+    cameras_->fit_to_window(width());
     const int value_width = value_panel_width(width());
     for (int panel : {1, 3, 5, 7})
         status_bar_->set_panel_width(panel, value_width);

@@ -39,6 +39,7 @@ class CardReader;
 class CardEvents;
 class VehicleFilesWarmer;
 class WeighingPrinter;
+class StationCameras;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -71,6 +72,7 @@ private:
     void print_site_list();
     void copy_site_list_to_clipboard();
     void open_report();
+    void show_photos(QTreeView* list);
     void build_controls();
     void build_scale();
     QWidget* build_header();
@@ -129,6 +131,9 @@ private:
     WeighingOperations* operations_ = nullptr;
     CardReader* card_reader_ = nullptr;
     CardEvents* card_events_ = nullptr;
+    StationCameras* cameras_ = nullptr;
+    QToolButton* SBphotos_site = nullptr;
+    QToolButton* SBphotos_last = nullptr;
 };
 
 } // namespace tx

@@ -167,6 +167,9 @@ const Setting settings_table[] = {
     integer("Archiwizacja_auto_usun_dni", &S::Archiwizacja_auto_usun_dni, 1, 999),
     integer("Archiwizacja_auto_folder_typ", &S::Archiwizacja_auto_folder_typ, 0, 1),
     text("Archiwizacja_auto_folder", &S::Archiwizacja_auto_folder, 100),
+    // The program's own keys after those every installation knows.
+    flag("Drukuj_zdjecia_kamer", &S::Drukuj_zdjecia_kamer),
+    integer("Zdjecia_kamer_miesiace", &S::Zdjecia_kamer_miesiace, 0, 1200),
 };
 
 const QString log_line = QStringLiteral("log");

@@ -87,6 +87,8 @@ struct AppSettings {
     QString Kamera1_nazwa;
     QString Kamera2_nazwa;
     QString Kamera3_nazwa;
+    bool Drukuj_zdjecia_kamer = false; // the photos under the A4 document's table
+    int Zdjecia_kamer_miesiace = 0;    // months the photos are kept; 0 for ever
     bool Archiwizacja_auto = true;
     QTime Archiwizacja_auto_czas = QTime(10, 0);
     int Archiwizacja_auto_usun_dni = 10;

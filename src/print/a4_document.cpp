@@ -94,6 +94,7 @@ private:
     int material(int c);
     int client(int c);
     int times(int e);
+    void photos(int top, int bottom);
     void footer(int rule_y);
 
     DrawSink& s_;
@@ -118,6 +119,8 @@ bool Page::draw(int top, const QString& label, int footer_rule) {
         c = material(c);
     }
     const int bottom = times(client(c));
+    if (!copy_)
+        photos(bottom + 60, footer_rule - 60);
     footer(footer_rule);
     // A full page keeps half a line clear above its footer.
     return bottom + (copy_ ? 0 : 60) <= footer_rule;
@@ -433,6 +436,36 @@ int Page::times(int e) {
     text(1310, sign + d(450), r_.operator_name, italic(base_), TextAlign::Center);
     text(3310, sign + d(450), r_.driver, italic(base_), TextAlign::Center);
     return sign + d(450) + d(120);
+}
+
+// The photos take what the body leaves above the footer: up to three in a
+// row, each fitted into its cell with its caption under it. Photos that would
+// come out smaller than a thumbnail are left out rather than drawn unreadable.
+void Page::photos(int top, int bottom) {
+    constexpr int left = 310, right = 4510, gap = 60, caption_height = 110, min_cell_height = 500;
+    const int count = int(doc_.photos.size());
+    if (count == 0)
+        return;
+    const int columns = std::min(count, 3);
+    const int rows = (count + columns - 1) / columns;
+    const int cell_width = (right - left - gap * (columns - 1)) / columns;
+    const int room = (bottom - top - gap * (rows - 1)) / rows - caption_height;
+    const int cell_height = std::min(cell_width * 3 / 4, room);
+    if (cell_height < min_cell_height)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const A4Photo& photo = doc_.photos[i];
+        const int cx = left + (i % columns) * (cell_width + gap);
+        const int cy = top + (i / columns) * (cell_height + caption_height + gap);
+        QSize fitted = photo.image.size().scaled(QSize(cell_width, cell_height), Qt::KeepAspectRatio);
+        if (photo.image.isNull())
+            fitted = QSize(cell_width, cell_height);
+        const int x0 = cx + (cell_width - fitted.width()) / 2;
+        if (!photo.image.isNull())
+            s_.draw_image(x(x0), cy, fitted.width(), fitted.height(), photo.image);
+        s_.draw_rect(x(x0), cy, x(x0 + fitted.width()), cy + fitted.height());
+        text(cx + cell_width / 2, cy + fitted.height() + 15, photo.caption, DrawFont{8}, TextAlign::Center);
+    }
 }
 
 void Page::footer(int rule_y) {

@@ -21,6 +21,12 @@ inline constexpr int a4_page_width = 4958;
 inline constexpr int a4_preview_ratio_w = 420;
 inline constexpr int a4_preview_ratio_h = 592;
 
+// A camera photo of the weighing with its caption.
+struct A4Photo {
+    QImage image;
+    QString caption;
+};
+
 // Everything the page shows.
 struct A4Document {
     w_record rec;
@@ -30,6 +36,9 @@ struct A4Document {
     QStringList header; // company header lines 1 to 4
     QString place;      // the company's place name, may be empty
     QDateTime now;      // printed as the date of the document
+    // Printed in the room between the body and the footer of a whole page,
+    // three to a row; empty unless the settings ask for the photos.
+    QList<A4Photo> photos;
 };
 
 // The three toggles of the preview.

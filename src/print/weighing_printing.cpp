@@ -1,5 +1,6 @@
 #include "print/weighing_printing.h"
 
+#include "camera/photo_files.h"
 #include "core/app_context.h"
 #include "print/comport_printer_window.h"
 #include "print/print_preview.h"
@@ -31,7 +32,19 @@ A4Document WeighingPrinter::document(const w_record& rec, const QList<w_record>&
     doc.header = company_.lines;
     doc.place = company_.place;
     doc.now = ctx_.clock->now();
+    if (ctx_.settings.Drukuj_zdjecia_kamer)
+        doc.photos = a4_photos(rec);
     return doc;
+}
+
+// The photos of every step of the weighing, at the resolution the page prints them.
+QList<A4Photo> WeighingPrinter::a4_photos(const w_record& rec) const {
+    const QDate first = rec.time_in.date();
+    const QDate last = rec.time_out.isValid() ? rec.time_out.date() : first;
+    QList<A4Photo> photos;
+    for (const StoredPhoto& p : photos_of(ctx_.data.folder, rec.weight_doc, first, std::max(first, last)))
+        photos << A4Photo{read_photo(p.path, QSize(1400, 1050)), photo_caption(p)};
+    return photos;
 }
 
 PrintResult WeighingPrinter::print_after_storing(const w_record& rec, const QList<w_record>& parts,

@@ -53,6 +53,7 @@ public:
 
     // The document as the A4 window shows it.
     A4Document document(const w_record& rec, const QList<w_record>& parts, const AxleData& axles) const;
+    QList<A4Photo> a4_photos(const w_record& rec) const;
 
     TFprint_preview& preview() { return *preview_; }
     TFprint_comportprinter& ticket_window() { return *ticket_; }

@@ -1,5 +1,6 @@
 #include "settings/params_logic.h"
 
+#include "camera/media_camera.h"
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/message_table.h"
@@ -38,11 +39,12 @@ std::optional<QTime> typed_time(const QString& text) {
 }
 
 QStringList capture_devices() {
-    QStringList devices;
+    QStringList devices = local_capture_devices();
     for (const QString& name :
          QDir(QStringLiteral("/dev"))
              .entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name))
-        devices << QStringLiteral("/dev/") + name;
+        if (const QString path = QStringLiteral("/dev/") + name; !devices.contains(path))
+            devices << path;
     return devices;
 }
 

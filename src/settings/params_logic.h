@@ -49,8 +49,8 @@ QString time_text(QTime t);
 // of day. Nothing else is looked at, as the check of the field says.
 std::optional<QTime> typed_time(const QString& text);
 
-// The capture devices the system offers for the camera lists (on Linux the
-// video devices under /dev).
+// The capture devices the system offers for the camera lists: those the media
+// framework lists by their names, and on Linux the video devices under /dev.
 QStringList capture_devices();
 // The camera list's items: no device, the devices found, and a stored name
 // that is not present now (kept so that opening the dialog changes nothing).

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/company_info.h"
 #include "core/text_util.h"
+#include "camera/camera_test_window.h"
 #include "print/comport_printer_window.h"
 #include "scale/port_rules.h"
 #include "settings/radio_group.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <memory>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -33,6 +35,9 @@ using ui::named;
 using ui::named_label;
 
 namespace {
+
+// The length of Kamera1_nazwa to Kamera3_nazwa in the settings file.
+constexpr int camera_name_length = 100;
 
 const QString port_caption = QStringLiteral("Numer portu ");
 const QString baud_caption = QStringLiteral("Szybkość transmisji ");
@@ -328,13 +333,18 @@ QComboBox* TFparams::printer_combo(QWidget* page, const char* name, QString S::*
 
 QComboBox* TFparams::camera_combo(QWidget* page, const char* name, QString S::*member) {
     auto* cb = named(new QComboBox(page), name);
-    cb->setMinimumContentsLength(24);
+    cb->setMinimumContentsLength(30);
+    // The local devices are offered; a camera's URL is typed.
+    cb->setEditable(true);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    cb->lineEdit()->setMaxLength(camera_name_length);
     bindings_.push_back({[cb, member](const S& s) {
                              cb->clear();
                              cb->addItems(params::camera_items(params::capture_devices(), s.*member));
                              cb->setCurrentIndex(cb->findText(s.*member));
+                             cb->setEditText(s.*member);
                          },
-                         [cb, member](S& s) { s.*member = cb->currentText(); }});
+                         [cb, member](S& s) { s.*member = cb->currentText().trimmed(); }});
     return cb;
 }
 
@@ -874,26 +884,71 @@ void TFparams::build_camera_page() {
     auto* col = new QVBoxLayout(page);
     auto* box = group(page, "GBcamera", QString());
     auto* form = form_in(box);
-    add_row(form, box, "Lcamera_width", QStringLiteral("Szerokość okna kamer:"),
-            spin(box, "SEcamera_width", 100, 1000, 10, &S::Szerokosc_okna_kamer));
+    add_row(form, box, "Lcamera_width", QStringLiteral("Szerokość okna kamer:"), camera_width_spin(box));
     const struct {
-        const char *enable, *label, *list;
+        const char *enable, *label, *list, *test;
         int number;
         bool S::*on;
         QString S::*device;
     } cameras[] = {
-        {"CBcamera1_enable", "Lcamera1_name", "CBcamera1_name", 1, &S::Kamera1_wlaczona, &S::Kamera1_nazwa},
-        {"CBcamera2_enable", "Lcamera2_name", "CBcamera2_name", 2, &S::Kamera2_wlaczona, &S::Kamera2_nazwa},
-        {"CBcamera3_enable", "Lcamera3_name", "CBcamera3_name", 3, &S::Kamera3_wlaczona, &S::Kamera3_nazwa},
+        {"CBcamera1_enable", "Lcamera1_name", "CBcamera1_name", "BBcamera1_test", 1, &S::Kamera1_wlaczona,
+         &S::Kamera1_nazwa},
+        {"CBcamera2_enable", "Lcamera2_name", "CBcamera2_name", "BBcamera2_test", 2, &S::Kamera2_wlaczona,
+         &S::Kamera2_nazwa},
+        {"CBcamera3_enable", "Lcamera3_name", "CBcamera3_name", "BBcamera3_test", 3, &S::Kamera3_wlaczona,
+         &S::Kamera3_nazwa},
     };
     for (const auto& c : cameras) {
         const QString n = QString::number(c.number);
         form->addRow(check(box, c.enable, QStringLiteral("Kamera %1 włączona:").arg(n), c.on));
-        add_row(form, box, c.label, QStringLiteral("Urządzenie kamery %1:").arg(n),
-                camera_combo(box, c.list, c.device));
+        QComboBox* list = camera_combo(box, c.list, c.device);
+        auto* test = ui::named_button_no_autodefault(box, c.test, QStringLiteral("Test"),
+                                                     QStringLiteral("Pokaż obraz z kamery %1").arg(n));
+        connect(test, &QPushButton::clicked, this,
+                [this, list, number = c.number] { test_camera(number, list->currentText()); });
+        auto* row = new QWidget(box);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(list, 1);
+        h->addWidget(test);
+        add_row(form, box, c.label, QStringLiteral("Urządzenie kamery %1:").arg(n), row);
     }
     col->addWidget(box);
+    auto* photos = group(page, "GBcamera_photos", QStringLiteral("Zdjęcia ważeń "));
+    auto* photo_form = form_in(photos);
+    photo_form->addRow(check(photos, "CBcamera_print_photos",
+                             QStringLiteral("Drukuj zdjęcia na dokumencie ważenia A4:"), &S::Drukuj_zdjecia_kamer));
+    add_row(photo_form, photos, "Lcamera_photo_months",
+            QStringLiteral("Przechowuj zdjęcia [miesiące, 0 - bez usuwania]:"),
+            spin(photos, "SEcamera_photo_months", 0, 1200, 1, &S::Zdjecia_kamer_miesiace));
+    col->addWidget(photos);
     col->addStretch();
+}
+
+// The width control offers 100 to 1000; a larger width stored in the file
+// (it may hold up to 10000) stays as it is unless the control is changed.
+QSpinBox* TFparams::camera_width_spin(QWidget* page) {
+    auto* sb = named(new QSpinBox(page), "SEcamera_width");
+    sb->setRange(100, 1000);
+    sb->setSingleStep(10);
+    sb->setMinimumWidth(80);
+    auto shown = std::make_shared<int>(0);
+    bindings_.push_back({[sb, shown](const S& s) {
+                             sb->setValue(s.Szerokosc_okna_kamer);
+                             *shown = sb->value();
+                         },
+                         [sb, shown](S& s) {
+                             if (sb->value() != *shown)
+                                 s.Szerokosc_okna_kamer = sb->value();
+                         }});
+    return sb;
+}
+
+void TFparams::test_camera(int number, const QString& name) {
+    if (!camera_test_)
+        camera_test_ = new CameraTestWindow(this);
+    camera_test_->open_for(number, name);
+    ctx_.dialogs->run_modal(*camera_test_);
 }
 
 // ---- filling and OK -------------------------------------------------------------

@@ -24,6 +24,7 @@ namespace tx {
 
 struct AppContext;
 class RadioGroup;
+class CameraTestWindow;
 class SerialPort;
 
 class TFparams : public QDialog {
@@ -81,6 +82,7 @@ private:
     QComboBox* combo_value(QWidget* page, const char* name, std::span<const int> items, int S::*member);
     QComboBox* printer_combo(QWidget* page, const char* name, QString S::*member);
     QComboBox* camera_combo(QWidget* page, const char* name, QString S::*member);
+    QSpinBox* camera_width_spin(QWidget* page);
     QSpinBox* spin(QWidget* page, const char* name, int min, int max, int step, int S::*member);
     QLineEdit* text_edit(QWidget* page, const char* name, int max_length, QString S::*member);
     QLineEdit* mass_edit(QWidget* page, const char* name, double S::*member, params::Field field);
@@ -113,6 +115,8 @@ private:
     void page_changed(int index);
     void show_archive_folder(bool shown);
     void choose_archive_folder();
+    // "Test": one picture of the camera named in the list, or why there is none.
+    void test_camera(int number, const QString& name);
     // The field's check; on a refusal shows the error and returns the focus to it.
     bool field_left(const CheckedField& f);
     void refuse(QWidget* control, const QString& text);
@@ -139,6 +143,7 @@ private:
     QComboBox* CBarchive_folder_type = nullptr;
     QLineEdit* Earchive_folder = nullptr;
     QToolButton* SBarchive_select_folder = nullptr;
+    CameraTestWindow* camera_test_ = nullptr;
 };
 
 } // namespace tx

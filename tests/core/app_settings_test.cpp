@@ -110,6 +110,8 @@ const QStringList default_lines = {
     "Archiwizacja_auto_usun_dni=10",
     "Archiwizacja_auto_folder_typ=0",
     "Archiwizacja_auto_folder=",
+    "Drukuj_zdjecia_kamer=0",
+    "Zdjecia_kamer_miesiace=0",
 };
 
 // Every setting away from its default, each in a form that survives writing.
@@ -189,6 +191,8 @@ AppSettings all_changed() {
     s.Kamera1_nazwa = "USB Camera 1";
     s.Kamera2_nazwa = "Kamera wjazd";
     s.Kamera3_nazwa = "Kamera wyjazd";
+    s.Drukuj_zdjecia_kamer = true;
+    s.Zdjecia_kamer_miesiace = 24;
     s.Archiwizacja_auto = false;
     s.Archiwizacja_auto_czas = QTime(7, 30);
     s.Archiwizacja_auto_usun_dni = 999;
