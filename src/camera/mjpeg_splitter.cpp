@@ -159,9 +159,11 @@ NextJpeg next_jpeg(QByteArrayView buffer, QByteArrayView boundary, JpegScan& sca
             }
         }
         if (damaged) {
-            // Not a picture after all: look for the next start after this one.
-            restart(scan, scan.start + 1);
-            continue;
+            // Broken inside its segments (cut short before its coded data,
+            // or no picture at all): the search goes on after its start.
+            const qsizetype next = scan.start + 1;
+            restart(scan, next);
+            return result(NextJpeg::Status::cut_short, next);
         }
         if (const qsizetype cut = cut_at(buffer, boundary_marker, scan); cut >= 0) {
             restart(scan, cut);

@@ -39,7 +39,7 @@ struct NextJpeg {
         need_more, // no whole picture yet: append more bytes and call again
         picture,   // [begin, end) is a whole picture
         too_large, // the picture grew past max_camera_frame_bytes and was dropped
-        cut_short, // the part ended before its picture did; it was dropped
+        cut_short, // the picture ended early or is broken; it was dropped
     };
     Status status = Status::need_more;
     qsizetype begin = 0;
