@@ -1,11 +1,13 @@
 // The settings dialog as the administrator uses it: fields typed and left,
 // port groups clicked, OK and Cancel; and the rules behind it without the window.
 
+#include "camera/camera_test_window.h"
 #include "core/data_file.h"
 #include "core/text_util.h"
 #include "settings/params_logic.h"
 #include "settings/params_window.h"
 #include "settings/radio_group.h"
+#include "support/camera_sim.h"
 #include "support/workspace.h"
 
 #include <QApplication>
@@ -111,6 +113,8 @@ AppSettings non_default_settings() {
     s.Kamera1_nazwa = QStringLiteral("Kamera wjazd");
     s.Kamera2_nazwa = QStringLiteral("Kamera wyjazd");
     s.Kamera3_nazwa = QStringLiteral("Kamera plac");
+    s.Drukuj_zdjecia_kamer = true;
+    s.Zdjecia_kamer_miesiace = 6;
     s.Archiwizacja_auto = false;
     s.Archiwizacja_auto_czas = QTime(23, 15);
     s.Archiwizacja_auto_usun_dni = 45;
@@ -261,9 +265,9 @@ TEST(ParamsDialog, OkTakesEveryValueBackUnchangedAndWritesKonfig) {
     const QString defaults_path = r.w.dir() + "/defaults.ini";
     ASSERT_TRUE(write_settings(AppSettings{}, defaults_path, r.w.dialogs));
     const QStringList defaults = read_lines_or_empty(defaults_path);
-    ASSERT_EQ(written.size(), 79);
-    ASSERT_EQ(defaults.size(), 79);
-    for (int i = 0; i < 79; ++i)
+    ASSERT_EQ(written.size(), 81);
+    ASSERT_EQ(defaults.size(), 81);
+    for (int i = 0; i < 81; ++i)
         EXPECT_NE(written[i], defaults[i]) << written[i].toStdString();
     AppSettings reread;
     ASSERT_TRUE(read_settings(reread, r.w.ctx.data.konfig, r.w.printers->installed()));
@@ -565,4 +569,55 @@ TEST(ParamsDialog, TheOperatorAndTestPrintButtonsReachTheirWindows) {
     QTest::mouseClick(r.find<QPushButton>("BBcomportprinter_test"), Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(r.w.ctx.work_file("norvel.txt"))); // the ticket file the printer takes
     EXPECT_EQ(r.w.dialogs.texts(test::BoxKind::Information), QStringList{"Wydruk testowy zakończony."});
+}
+
+TEST(ParamsDialog, TheCameraPageTakesTypedAddressesAndTestsThem) {
+    test::CameraSim sim;
+    ASSERT_TRUE(sim.started());
+    Rig r;
+    r.w.ctx.settings.Szerokosc_okna_kamer = 5000; // the file may hold more than the control offers
+    r.open();
+    EXPECT_EQ(r.find<QSpinBox>("SEcamera_width")->value(), 1000);
+    r.tick(r.find<QCheckBox>("CBcamera1_enable"));
+    r.type(r.find<QComboBox>("CBcamera1_name")->lineEdit(), sim.mjpeg());
+    r.type(r.find<QComboBox>("CBcamera3_name")->lineEdit(), "http://kamera/" + QString(200, u'x'));
+    r.tick(r.find<QCheckBox>("CBcamera_print_photos"));
+    auto* months = r.find<QSpinBox>("SEcamera_photo_months");
+    months->setFocus();
+    QTest::keyClick(months, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(months, "12");
+
+    // "Test" shows a picture of the typed address, or why there is none.
+    QString outcome;
+    bool picture = false;
+    auto watch_test = [&](QDialog& d) {
+        auto& t = static_cast<CameraTestWindow&>(d);
+        test::wait_until([&] { return !t.outcome().isEmpty(); });
+        outcome = t.outcome();
+        picture = t.has_picture();
+        return false;
+    };
+    r.w.dialogs.modal_handlers.push_back(watch_test);
+    QTest::mouseClick(r.find<QPushButton>("BBcamera1_test"), Qt::LeftButton);
+    EXPECT_TRUE(picture) << outcome.toStdString();
+    EXPECT_EQ(outcome, "Obraz z kamery: 640 x 480");
+    r.w.dialogs.modal_handlers.push_back(watch_test);
+    QTest::mouseClick(r.find<QPushButton>("BBcamera2_test"), Qt::LeftButton);
+    EXPECT_FALSE(picture);
+    EXPECT_EQ(outcome, "Brak obrazu: Nie podano adresu ani urządzenia kamery.");
+
+    QTest::mouseClick(r.dialog.BBok, Qt::LeftButton);
+    ASSERT_TRUE(r.w.dialogs.errors().isEmpty()) << r.w.dialogs.errors().join("|").toStdString();
+    const AppSettings& s = r.w.ctx.settings;
+    EXPECT_TRUE(s.Kamera1_wlaczona);
+    EXPECT_EQ(s.Kamera1_nazwa, sim.mjpeg());
+    EXPECT_EQ(s.Kamera3_nazwa.size(), 100);
+    EXPECT_TRUE(s.Drukuj_zdjecia_kamer);
+    EXPECT_EQ(s.Zdjecia_kamer_miesiace, 12);
+    EXPECT_EQ(s.Szerokosc_okna_kamer, 5000);
+    const QStringList file = read_lines_or_empty(r.w.ctx.data.konfig);
+    EXPECT_TRUE(file.contains("Kamera1_nazwa=" + sim.mjpeg()));
+    EXPECT_TRUE(file.contains("Szerokosc_okna_kamer=5000"));
+    EXPECT_TRUE(file.contains("Drukuj_zdjecia_kamer=1"));
+    EXPECT_TRUE(file.contains("Zdjecia_kamer_miesiace=12"));
 }

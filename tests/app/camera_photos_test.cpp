@@ -1,0 +1,183 @@
+// The cameras in the main window: the column of panels, a photo of every
+// stored weighing taken after it was written, a dead camera that holds up
+// nothing, and the photos of a listed weighing.
+
+#include "app/main_window.h"
+#include "app/station_cameras.h"
+#include "camera/camera_panel.h"
+#include "camera/photo_files.h"
+#include "camera/photo_viewer.h"
+#include "core/data_file.h"
+#include "support/camera_sim.h"
+#include "support/workspace.h"
+#include "weighing/w_record.h"
+#include "weighing/weighing_dialog.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace tx;
+using test::CameraSim;
+using test::wait_until;
+
+namespace {
+
+QString record_line(const QString& doc, const QDateTime& in, const QDateTime& out) {
+    w_record r;
+    r.weight_doc = doc;
+    r.time_in = in;
+    r.time_out = out;
+    r.registry = QStringLiteral("KR1");
+    return format_w_record(r, 0);
+}
+
+StationEvent stored(int mode, const QString& record, StationEvent::Kind kind = StationEvent::Kind::weighing_stored) {
+    StationEvent e;
+    e.kind = kind;
+    e.mode = mode;
+    e.record = record;
+    e.at = QDateTime(QDate(2024, 4, 2), QTime(9, 0), Qt::UTC);
+    return e;
+}
+
+QString dead_camera() {
+    QTcpServer nobody;
+    nobody.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1/mjpeg").arg(nobody.serverPort());
+}
+
+void accept_weighing(test::Workspace& w, const QString& registry) {
+    w.dialogs.modal_handlers.push_back([registry](QDialog& d) {
+        auto& form = static_cast<TFwazenie&>(d);
+        if (!registry.isEmpty())
+            form.set_registry(registry);
+        form.ok();
+        return form.result() == QDialog::Accepted;
+    });
+}
+
+} // namespace
+
+TEST(StationCameras, EachStoredStepIsPhotographedUnderItsDocumentModeAndTime) {
+    const QDateTime in(QDate(2024, 3, 31), QTime(23, 50), Qt::UTC);
+    const QDateTime out(QDate(2024, 4, 1), QTime(0, 20), Qt::UTC);
+    struct Case {
+        const char* name;
+        StationEvent event;
+        QString document;
+        QDateTime time;
+    } cases[] = {
+        {"initial (also by card)", stored(1, record_line("dw-1/2024", in, {})), "dw-1/2024", in},
+        {"final", stored(2, record_line("dw-1/2024", in, out)), "dw-1/2024", out},
+        {"single", stored(4, record_line("dw-2/2024", out, out)), "dw-2/2024", out},
+        {"intermediate", stored(10, record_line("dw-3/2024", in, out)), "dw-3/2024", out},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto request = photo_request(c.event);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->document, c.document);
+        EXPECT_EQ(request->mode, c.event.mode);
+        EXPECT_EQ(request->time, c.time);
+    }
+    // Edits, deletions and the card reader's own notice take no photo: the
+    // card weighing's stored step already did.
+    for (auto kind : {StationEvent::Kind::weighing_edited, StationEvent::Kind::weighing_deleted,
+                      StationEvent::Kind::card_weighing, StationEvent::Kind::login})
+        EXPECT_FALSE(photo_request(stored(1, record_line("dw-1/2024", in, {}), kind)));
+}
+
+TEST(StationCameras, TheMainWindowShowsTheColumnAndPhotographsBothWeighingsOfAVisit) {
+    CameraSim sim;
+    ASSERT_TRUE(sim.started());
+    test::Workspace w;
+    w.write_data("konfig.ini", "Masa_w_Mg=0\nDrukowanie_dok_wazenia=3\nDrukowanie_dok_wazenia_norvel=3\n"
+                               "Kamera1_wlaczona=1\nKamera1_nazwa=" +
+                                   sim.mjpeg() + "\nSzerokosc_okna_kamer=5000\n");
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    auto* column = form.findChild<CameraColumn*>("Pa_cameras");
+    ASSERT_TRUE(column);
+    EXPECT_FALSE(column->isHidden());
+    ASSERT_EQ(column->panels().size(), 1);
+    // A stored width beyond what the window can give is shown narrower and kept.
+    EXPECT_LE(column->maximumWidth(), 1000);
+    EXPECT_EQ(w.ctx.settings.Szerokosc_okna_kamer, 5000);
+    ASSERT_TRUE(wait_until([&] { return column->panels()[0]->view()->has_picture(); }));
+
+    test::FakeSerialPort& scale = *w.ports.made[0];
+    scale.inject("\x02"
+                 "024580\x02");
+    accept_weighing(w, "KR12345");
+    form.findChild<QPushButton*>("BBweight1")->click();
+    scale.inject("\x02"
+                 "010000\x02");
+    auto* site = form.findChild<QTreeWidget*>("LVsite");
+    ASSERT_EQ(site->topLevelItemCount(), 1);
+    site->setCurrentItem(site->topLevelItem(0));
+    accept_weighing(w, {});
+    form.findChild<QPushButton*>("BBweight2")->click();
+    ASSERT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
+
+    const QString folder = photo_month_folder(w.ctx.data.folder, QDate(2024, 3, 5));
+    const QStringList expected = {"dw-1-2024_1_1.jpg", "dw-1-2024_2_1.jpg"};
+    EXPECT_TRUE(wait_until([&] { return QDir(folder).entryList(QDir::Files, QDir::Name) == expected; }))
+        << QDir(folder).entryList(QDir::Files).join(",").toStdString();
+
+    // The finished weighing shows its photos.
+    w.dialogs.modal_handlers.push_back([](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("LVphotos");
+        EXPECT_TRUE(list);
+        if (!list)
+            return false;
+        EXPECT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(0)->text(), "Ważenie początkowe, kamera 1");
+        EXPECT_EQ(list->item(1)->text(), "Ważenie końcowe, kamera 1");
+        return true;
+    });
+    auto* photos = form.findChild<QToolButton*>("SBphotos_last");
+    ASSERT_TRUE(photos && !photos->isHidden());
+    photos->click();
+    EXPECT_TRUE(w.dialogs.modal_handlers.empty());
+}
+
+TEST(StationCameras, ADeadCameraNeitherDelaysNorStopsAWeighingAndIsLogged) {
+    test::Workspace w;
+    w.write_data("konfig.ini", "Masa_w_Mg=0\nKamera2_wlaczona=1\nKamera2_nazwa=" + dead_camera() + "\n");
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    test::FakeSerialPort& scale = *w.ports.made[0];
+    scale.inject("\x02"
+                 "024580\x02");
+    accept_weighing(w, "KR12345");
+    QElapsedTimer ok;
+    ok.start();
+    form.findChild<QPushButton*>("BBweight1")->click();
+    EXPECT_LT(ok.elapsed(), 1000);
+    ASSERT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
+    EXPECT_EQ(read_lines_or_empty(w.ctx.data.plac).size(), 1);
+
+    auto* log = form.findChild<QPlainTextEdit*>("Mlog");
+    ASSERT_TRUE(log);
+    EXPECT_TRUE(wait_until([&] { return log->toPlainText().contains("Kamera 2: zdjęcie ważenia pominięte"); }))
+        << log->toPlainText().toStdString();
+    EXPECT_TRUE(log->toPlainText().contains("odrzuciła")) << log->toPlainText().toStdString();
+    EXPECT_FALSE(QDir(photo_month_folder(w.ctx.data.folder, QDate(2024, 3, 5))).exists());
+}
+
+TEST(StationCameras, WithoutCamerasTheWindowIsAsBefore) {
+    test::Workspace w;
+    w.write_data("konfig.ini", "Kamera1_wlaczona=0\nKamera1_nazwa=http://127.0.0.1:1/mjpeg\n");
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    EXPECT_TRUE(form.findChild<CameraColumn*>("Pa_cameras")->isHidden());
+    EXPECT_TRUE(form.findChild<QToolButton*>("SBphotos_site")->isHidden());
+    EXPECT_TRUE(form.findChild<QToolButton*>("SBphotos_last")->isHidden());
+}
