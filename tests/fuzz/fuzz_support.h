@@ -2,6 +2,7 @@
 // What the fuzz targets share: a private folder for the files a reader takes
 // by path, and the check that turns a broken invariant into a finding.
 
+#include "core/data_file.h"
 #include "core/dialogs.h"
 
 #include <QByteArray>
@@ -28,9 +29,16 @@ inline QByteArray bytes(const uint8_t* data, size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-// One folder for the whole run, removed at exit.
+// One folder for the whole run, removed at exit. Its files are not synced to
+// the disk: what a write leaves is read back in the same process, and a sync
+// per input would spend the run waiting on the disk.
 inline QString folder() {
     static QTemporaryDir dir;
+    static const bool unsynced = [] {
+        set_file_sync_calls({[](int) { return 0; }, default_file_sync_calls().close});
+        return true;
+    }();
+    (void)unsynced;
     return dir.path();
 }
 

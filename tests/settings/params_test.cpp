@@ -386,6 +386,29 @@ TEST(ParamsDialog, OkIsRefusedWhileAFieldHoldsAWrongValue) {
     EXPECT_FALSE(QFile::exists(r.w.ctx.data.konfig));
 }
 
+// A value konfig.ini would drop for its default at the next start is refused
+// at OK, naming the field and its range; nothing is written.
+TEST(ParamsDialog, AValueTheSettingsFileWouldNotKeepIsRefused) {
+    Rig r;
+    r.open();
+    QLineEdit* count = r.edit("Eautoadd_count");
+    r.type(count, "0");
+    QTest::mouseClick(r.dialog.BBok, Qt::LeftButton);
+    EXPECT_EQ(r.w.dialogs.errors(),
+              QStringList{"Błędna wartość! Pole „Kryterium stabilizacji (ilość)” przyjmuje wartości od 5 do 200."});
+    EXPECT_EQ(r.dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(QApplication::focusWidget(), count);
+    EXPECT_FALSE(QFile::exists(r.w.ctx.data.konfig));
+
+    r.w.dialogs.shown.clear();
+    r.type(count, "5");
+    QTest::mouseClick(r.dialog.BBok, Qt::LeftButton);
+    EXPECT_EQ(r.dialog.result(), QDialog::Accepted);
+    AppSettings read;
+    ASSERT_TRUE(read_settings(read, r.w.ctx.data.konfig, {}));
+    EXPECT_EQ(read.Auto_waga_ilosc, 5);
+}
+
 TEST(ParamsDialog, AGroupWithoutAChoiceRefusesOk) {
     Rig r;
     r.w.ctx.settings.Predkosc_transmisji2 = 38400; // read from the file, not among the nine items
