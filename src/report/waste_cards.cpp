@@ -46,9 +46,10 @@ QVariant CardContent::at(const QString& ref) const {
     return {};
 }
 
-void write_card(ui::Spreadsheet& sheet, const CardContent& card) {
+bool write_card(ui::Spreadsheet& sheet, const CardContent& card) {
     for (int row : card.inserted_rows)
-        sheet.insert_row(row);
+        if (!sheet.insert_row(row))
+            return false;
     for (const CardCell& c : card.cells) {
         const auto pos = parse_cell_name(c.ref);
         if (!pos)
@@ -58,6 +59,7 @@ void write_card(ui::Spreadsheet& sheet, const CardContent& card) {
         else
             sheet.set_text(pos->row, pos->column, c.value.toString());
     }
+    return true;
 }
 
 double card_quantity(double mass, bool masses_in_tonnes) {
@@ -358,13 +360,13 @@ int write_card_number(const QString& numbering_path, int month, const QString& c
 namespace {
 
 // Opens the form, fills it and saves it under `path`; the engine writes the
-// whole file beside it before it replaces an existing card.
-enum class CardWrite { done, open_failed, save_failed };
+// whole file beside it before it replaces an existing card. `form_failed`:
+// the form cannot be read or filled (the engine's error() says why).
+enum class CardWrite { done, form_failed, save_failed };
 CardWrite fill_form(ui::Spreadsheet& book, const QString& form, const QString& path,
                     const CardContent& card) {
-    if (!book.open(form))
-        return CardWrite::open_failed;
-    write_card(book, card);
+    if (!book.open(form) || !write_card(book, card))
+        return CardWrite::form_failed;
     return book.save_as(path) ? CardWrite::done : CardWrite::save_failed;
 }
 
@@ -407,7 +409,7 @@ CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job, 
         RecordCardInput in{job.year, m.code, m.name, job.holder, job.operator_name, job.masses_in_tonnes};
         const CardContent card = record_card(in, flows->value(m.name, none));
         switch (fill_form(book, job.form, path, card)) {
-        case CardWrite::open_failed:
+        case CardWrite::form_failed:
             // Every card comes from the same form: the engine's reason names it.
             run.errors << book.error();
             run.stopped = true;
@@ -449,7 +451,7 @@ CardRun generate_transfer_cards(const std::vector<w_record>& month, const Transf
             TransferCardInput in{job.year,       job.month,  client.row, material,
                                  job.aggregated, job.holder, number,     job.masses_in_tonnes};
             switch (fill_form(book, job.form, path, transfer_card(month, in))) {
-            case CardWrite::open_failed:
+            case CardWrite::form_failed:
                 run.errors << book.error();
                 run.stopped = true;
                 return run;

@@ -41,8 +41,9 @@ struct CardContent {
     // The value written to `ref`, or an invalid value.
     QVariant at(const QString& ref) const;
 };
-// Inserts the rows and writes the cells on the active sheet.
-void write_card(ui::Spreadsheet& sheet, const CardContent& card);
+// Inserts the rows and writes the cells on the active sheet; false (with the
+// sheet's error()) when a row cannot be inserted.
+[[nodiscard]] bool write_card(ui::Spreadsheet& sheet, const CardContent& card);
 
 // A quantity as a card shows it: tonnes, so kilograms are divided by 1000.
 double card_quantity(double mass, bool masses_in_tonnes);

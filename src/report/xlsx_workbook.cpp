@@ -869,8 +869,23 @@ void XlsxWorkbook::set_column_width(int column, double width) {
     fill(cols.append_child("col"));
 }
 
-void XlsxWorkbook::insert_row(int row) {
+bool XlsxWorkbook::insert_row(int row) {
+    error_.clear();
+    if (row < 1 || row > XlsxLimits::max_row)
+        return false;
     Sheet& s = active();
+    // The last row moves off the sheet: it may go only when it is empty, as a
+    // spreadsheet application refuses to push cells out of the sheet.
+    if (const auto last = s.rows.find(XlsxLimits::max_row); last != s.rows.end()) {
+        if (last->second.child("c")) {
+            error_ = QStringLiteral("Nie można wstawić wiersza do arkusza „%1” pliku %2: ostatni wiersz arkusza "
+                                    "nie jest pusty.")
+                         .arg(sheet_name(active_ + 1), QDir::toNativeSeparators(path_));
+            return false;
+        }
+        last->second.parent().remove_child(last->second);
+        s.rows.erase(last);
+    }
     std::map<int, pugi::xml_node> moved;
     for (auto& [r, node] : s.rows) {
         if (r < row) {
@@ -908,6 +923,7 @@ void XlsxWorkbook::insert_row(int row) {
         if (b.attribute("id").as_int() >= row)
             set_attr(b, "id", b.attribute("id").as_int() + 1);
     format_like_row_above(s, row);
+    return true;
 }
 
 // A row inserted into a table continues the table: it takes the row above's

@@ -58,7 +58,7 @@ public:
     void set_number_format(int row, int column, const QString& code) override;
     bool set_bold(const QString& range) override;
     void set_column_width(int column, double width) override;
-    void insert_row(int row) override;
+    bool insert_row(int row) override;
     bool save() override;
     bool save_as(const QString& path) override;
     QString error() const override { return error_; }

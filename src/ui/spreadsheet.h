@@ -48,8 +48,9 @@ public:
     // Inserts an empty row at `row`: the cells, merged ranges and row heights
     // from that row on move down by one. The new row continues the table
     // above it: the row above's cell formats, height and the merged ranges
-    // within that row repeat on it.
-    virtual void insert_row(int row) = 0;
+    // within that row repeat on it. False (with error()), changing nothing,
+    // when the sheet's last row holds cells that would fall off the sheet.
+    virtual bool insert_row(int row) = 0;
 
     // Saves to the opened file; save_as to a new name, which the following
     // save() keeps. The file type follows the extension (.xls or .xlsx). The

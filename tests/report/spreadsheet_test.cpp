@@ -248,6 +248,25 @@ TEST(XlsxWorkbook, DamagedAndHostilePackagesAreRefusedWithTheReason) {
     }
 }
 
+// A row cannot be inserted while the last row of the sheet holds a cell: it
+// would fall off the sheet (and the file would no longer open).
+TEST(XlsxWorkbook, NoRowIsInsertedWhileTheLastRowHoldsACell) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("karta.xlsx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVOMEX_FIXTURES_DIR "/xlsx/last_row_filled.xlsx"), file));
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.open(file)) << book.error().toStdString();
+    EXPECT_FALSE(book.insert_row(19));
+    EXPECT_EQ(book.error(), QStringLiteral("Nie można wstawić wiersza do arkusza „Karta” pliku ") +
+                                QDir::toNativeSeparators(file) + QStringLiteral(": ostatni wiersz arkusza nie jest pusty."));
+    book.set_text(2, 1, QStringLiteral("wpis"));
+    ASSERT_TRUE(book.save());
+    XlsxWorkbook again;
+    ASSERT_TRUE(again.open(file)) << again.error().toStdString();
+    EXPECT_EQ(again.value(1048576, 1).toDouble(), 1);
+    EXPECT_EQ(again.value(2, 1).toString(), "wpis");
+}
+
 // A workbook without style sheet or shared texts (they are optional) opens,
 // and the parts it gains on saving read back.
 TEST(XlsxWorkbook, MinimalPackageOpensAndGainsWhatItLacks) {
