@@ -317,7 +317,7 @@ private:
         p.fillRect(x, 0, std::max(4, image.width() / 40), image.height(), Qt::black);
         p.fillRect(0, image.height() - image.height() / 5, image.width(), image.height() / 5, QColor(0, 0, 0, 200));
         QFont font = p.font();
-        font.setPixelSize(std::max(10, image.height() / 12));
+        font.setPixelSize(std::max(10, image.height() / 16));
         p.setFont(font);
         p.setPen(Qt::white);
         p.drawText(QRect(0, image.height() - image.height() / 5, image.width(), image.height() / 5), Qt::AlignCenter,

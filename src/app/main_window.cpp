@@ -349,12 +349,12 @@ void TForm1::build_controls() {
     top->addWidget(weight_area_);
     layout->addLayout(top);
 
-    auto* middle = new QHBoxLayout;
+    auto* middle = middle_area_ = new QHBoxLayout;
     middle->addWidget(build_buttons());
     middle->addWidget(build_lists(), 1);
     // The axle panel sits above the observed materials, so it takes no width
     // from the weighing lists.
-    auto* right = new QVBoxLayout;
+    auto* right = right_area_ = new QVBoxLayout;
     Pa_wheels = new AxlePanel(ctx_, reading_, central);
     Pa_wheels->setFixedWidth(300);
     right->addWidget(Pa_wheels);
@@ -676,11 +676,30 @@ void TForm1::lay_out_columns() {
                                registry_column_width(l.list->columnWidth(site_col_registry), l.list->font()));
         l.list->setUpdatesEnabled(true);
     }
-    cameras_->fit_to_window(width());
+    place_cameras();
     const int value_width = value_panel_width(width());
     for (int panel : {1, 3, 5, 7})
         status_bar_->set_panel_width(panel, value_width);
     status_bar2_->set_panel_width(1, value_width);
+}
+
+// The camera column beside the lists where the window has room for it, else
+// above the observed materials in their width.
+void TForm1::place_cameras() {
+    QWidget* column = cameras_->column();
+    const bool right_panels = Pa_wheels->isVisibleTo(this) || Pa_obsmat->isVisibleTo(this);
+    const int room = camera_room(width(), findChild<QWidget*>(QStringLiteral("Pbuttons"))->sizeHint().width(),
+                                 right_panels ? Pa_obsmat->width() : 0);
+    const bool above = cameras_above_right_panels(room, right_panels);
+    QBoxLayout* wanted = above ? static_cast<QBoxLayout*>(right_area_) : middle_area_;
+    if (wanted->indexOf(column) < 0) {
+        (above ? static_cast<QBoxLayout*>(middle_area_) : right_area_)->removeWidget(column);
+        if (above)
+            right_area_->insertWidget(0, column, 2);
+        else
+            middle_area_->addWidget(column);
+    }
+    cameras_->fit_to_room(above ? Pa_obsmat->width() : room);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -18,6 +18,7 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QVBoxLayout;
+class QHBoxLayout;
 class QWidget;
 
 namespace tx {
@@ -80,6 +81,7 @@ private:
     QWidget* build_lists();
     QWidget* build_observed_panel();
     void lay_out_columns();
+    void place_cameras();
     void apply_operator_rights();
     void register_texts();
 
@@ -107,6 +109,8 @@ private:
     QWidget* Pa_rs_log = nullptr;
     QWidget* weight_area_ = nullptr;
     QVBoxLayout* log_area_ = nullptr;
+    QHBoxLayout* middle_area_ = nullptr;
+    QVBoxLayout* right_area_ = nullptr;
     QPushButton* BBweight1 = nullptr;
     QPushButton* BBweight2 = nullptr;
     QPushButton* BBparams = nullptr;

@@ -48,8 +48,8 @@ void StationCameras::apply_settings() {
         told.clear();
 }
 
-void StationCameras::fit_to_window(int window_width) {
-    column_->fit_to_window(window_width);
+void StationCameras::fit_to_room(int room) {
+    column_->fit_to_room(room);
 }
 
 // Called while the weighing's OK is still running: it only asks the cameras,

@@ -36,7 +36,8 @@ public:
 
     // Takes the camera settings over: cameras, panels, the column's width.
     void apply_settings();
-    void fit_to_window(int window_width);
+    // The room the window leaves beside the lists at their smallest.
+    void fit_to_room(int room);
     // The daily work: photos older than Zdjecia_miesiace months go, once a day.
     void tick(QDate today);
     // Shows the photos of a weighing (an information box when it has none).

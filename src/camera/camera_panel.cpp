@@ -14,7 +14,6 @@ namespace {
 
 constexpr int min_column = 100;
 constexpr int max_column = 1000;
-constexpr double max_share_of_window = 0.45;
 
 } // namespace
 
@@ -103,9 +102,8 @@ void CameraPanel::check_pictures() {
     view_->show_no_picture(reason);
 }
 
-int camera_column_width(int setting, int window_width) {
-    const int by_window = std::max(min_column, int(window_width * max_share_of_window));
-    return std::clamp(setting, min_column, std::min(max_column, by_window));
+int camera_column_width(int setting, int room) {
+    return std::clamp(setting, min_column, std::max(min_column, std::min(max_column, room)));
 }
 
 CameraColumn::CameraColumn(CameraSet& cameras, QWidget* parent) : QWidget(parent), cameras_(cameras) {
@@ -127,12 +125,12 @@ void CameraColumn::rebuild() {
 
 void CameraColumn::set_width_setting(int setting) {
     width_setting_ = setting;
-    fit_to_window(window_width_);
+    fit_to_room(room_);
 }
 
-void CameraColumn::fit_to_window(int window_width) {
-    window_width_ = window_width;
-    setFixedWidth(camera_column_width(width_setting_, window_width));
+void CameraColumn::fit_to_room(int room) {
+    room_ = room;
+    setFixedWidth(camera_column_width(width_setting_, room));
 }
 
 QList<CameraPanel*> CameraColumn::panels() const {

@@ -62,10 +62,10 @@ private:
     QTimer* watch_ = nullptr;
 };
 
-// The width the column takes in a window of `window_width`: the setting
-// (stored up to 10000), kept within 100 to 1000 and to 45 % of the window so
-// the weighing lists keep their room.
-int camera_column_width(int setting, int window_width);
+// The width the column takes when the window leaves it `room` pixels beside
+// the weighing lists at their smallest: the setting (the file may hold up to
+// 10000) kept within 100 to 1000 and within that room.
+int camera_column_width(int setting, int room);
 
 class CameraColumn : public QWidget {
     Q_OBJECT
@@ -76,15 +76,15 @@ public:
     // when none is enabled.
     void rebuild();
     void set_width_setting(int setting);
-    // Follows the window's width.
-    void fit_to_window(int window_width);
+    // Follows the room the window leaves.
+    void fit_to_room(int room);
     QList<CameraPanel*> panels() const;
 
 private:
     CameraSet& cameras_;
     QVBoxLayout* layout_ = nullptr;
     int width_setting_ = 300;
-    int window_width_ = 1024;
+    int room_ = 1000;
 };
 
 } // namespace tx

@@ -2,6 +2,7 @@
 // stored weighing taken after it was written, a dead camera that holds up
 // nothing, and the photos of a listed weighing.
 
+#include "app/main_layout.h"
 #include "app/main_window.h"
 #include "app/station_cameras.h"
 #include "camera/camera_panel.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTcpServer>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -180,4 +182,50 @@ TEST(StationCameras, WithoutCamerasTheWindowIsAsBefore) {
     EXPECT_TRUE(form.findChild<CameraColumn*>("Pa_cameras")->isHidden());
     EXPECT_TRUE(form.findChild<QToolButton*>("SBphotos_site")->isHidden());
     EXPECT_TRUE(form.findChild<QToolButton*>("SBphotos_last")->isHidden());
+}
+
+// Three cameras beside the weighing screen at 1024 x 768 and 1920 x 1080: the
+// column keeps its width where the screen has room, gives way on the small
+// screen so the lists keep theirs, and every panel shows its picture
+// (TARVOMEX_SHOTS=<folder> saves the window for a look by eye).
+TEST(StationCameras, ThreeCamerasFitBesideTheWeighingScreen) {
+    CameraSim cams[3] = {CameraSim({"--title", "Wjazd"}), CameraSim({"--title", "Wyjazd", "--size", "1280x720"}),
+                         CameraSim({"--title", "Plac"})};
+    QByteArray konfig = "Masa_w_Mg=0\n";
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(cams[n].started());
+        konfig += QStringLiteral("Kamera%1_wlaczona=1\nKamera%1_nazwa=%2\n")
+                      .arg(n + 1)
+                      .arg(n == 1 ? cams[n].snapshot() : cams[n].mjpeg())
+                      .toUtf8();
+    }
+    test::Workspace w;
+    w.write_data("konfig.ini", QString::fromUtf8(konfig));
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    auto* column = form.findChild<CameraColumn*>("Pa_cameras");
+    ASSERT_EQ(column->panels().size(), 3);
+    const QString shots = qEnvironmentVariable("TARVOMEX_SHOTS");
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(screen.width()));
+        form.resize(screen - QSize(0, 82)); // less the title bar and the task bar
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(wait_until([&] {
+            return std::ranges::all_of(column->panels(), [](CameraPanel* p) { return p->view()->has_picture(); });
+        }));
+        QTest::qWait(300);
+        // Where the screen has room the column is as wide as set; the lists
+        // keep theirs on the small screen.
+        if (screen.width() > 1400)
+            EXPECT_EQ(column->width(), 300);
+        EXPECT_GE(form.findChild<QTreeWidget*>("LVsite")->width(), min_list_width);
+        EXPECT_LE(column->geometry().right(), form.centralWidget()->width());
+        for (CameraPanel* p : column->panels()) {
+            EXPECT_TRUE(column->rect().contains(p->geometry()));
+            EXPECT_GE(p->view()->height(), 100);
+        }
+        if (!shots.isEmpty())
+            form.grab().save(shots + QStringLiteral("/Form1_cameras_%1.png").arg(screen.width()));
+    }
 }
