@@ -120,7 +120,7 @@ bool Page::draw(int top, const QString& label, int footer_rule) {
     }
     const int bottom = times(client(c));
     if (!copy_)
-        photos(bottom + 60, footer_rule - 60);
+        photos(bottom + 150, footer_rule - 60);
     footer(footer_rule);
     // A full page keeps half a line clear above its footer.
     return bottom + (copy_ ? 0 : 60) <= footer_rule;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -796,4 +797,54 @@ TEST_F(Printing, CompanyHeaderPlaceAndLogoFromTheWorkingDirectory) {
     const RecordingSink s = draw(d);
     EXPECT_EQ(s.find_text(QStringLiteral("NIP 1")), nullptr);
     EXPECT_TRUE(has(s, Kind::Image, 310, 520, 710, 720));
+}
+
+// The photos of the weighing take the room between the body and the footer,
+// three to a row with their captions, without covering anything; the reduced
+// copies of two-in-one have no room for them.
+TEST(A4Document, PhotosGoBetweenTheBodyAndTheFooter) {
+    A4Document d = document(issue());
+    for (int i = 0; i < 6; ++i) {
+        QImage picture(i == 4 ? QSize(1280, 720) : QSize(640, 480), QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        d.photos << A4Photo{picture, QStringLiteral("Ważenie %1, kamera %2").arg(i < 3 ? 1 : 2).arg(i % 3 + 1)};
+    }
+    const RecordingSink sink = draw(d);
+    std::vector<RecordingSink::Item> images, others;
+    for (const auto& item : sink.items)
+        (item.kind == Kind::Image ? images : others).push_back(item);
+    ASSERT_EQ(images.size(), 6u);
+    for (size_t i = 0; i < images.size(); ++i) {
+        const QRect photo(QPoint(images[i].x, images[i].y), QPoint(images[i].x2, images[i].y2));
+        EXPECT_GE(photo.left(), 310);
+        EXPECT_LE(photo.right(), 4510);
+        EXPECT_LT(photo.bottom(), 6300) << "over the footer";
+        EXPECT_EQ(images[i].y, images[i / 3 * 3].y) << "three to a row";
+        for (const auto& o : others) {
+            if (o.kind != Kind::Text || o.text == d.photos[int(i)].caption)
+                continue;
+            EXPECT_FALSE(photo.contains(o.x, o.y)) << o.text.toStdString() << " under photo " << i;
+        }
+        const bool captioned = std::ranges::any_of(others, [&](const auto& o) {
+            return o.kind == Kind::Text && o.text == d.photos[int(i)].caption && o.y > photo.bottom();
+        });
+        EXPECT_TRUE(captioned) << i;
+    }
+    // The wide picture keeps its aspect.
+    EXPECT_NEAR(double(images[4].x2 - images[4].x) / (images[4].y2 - images[4].y), 16.0 / 9.0, 0.05);
+
+    if (const QString shots = qEnvironmentVariable("TARVOMEX_SHOTS"); !shots.isEmpty()) {
+        QImage page(1240, 1754, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        PainterSink painted(painter, page.width(), a4_page_width, PainterSink::Target::Preview);
+        draw_a4_page(painted, d, {}, settings(), MessageTable());
+        painter.end();
+        page.save(shots + "/a4_with_photos.png");
+    }
+
+    A4Options two_in_one;
+    two_in_one.two_in_one = true;
+    const RecordingSink copies = draw(d, two_in_one);
+    EXPECT_TRUE(std::ranges::none_of(copies.items, [](const auto& i) { return i.kind == Kind::Image; }));
 }
