@@ -55,6 +55,10 @@ struct Case {
     CameraFault fault = CameraFault::none; // none: a picture is expected
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HttpCameraCase : public ::testing::TestWithParam<Case> {};
 
 } // namespace
