@@ -11,7 +11,24 @@
 
 namespace tx {
 
+namespace {
+
+// A date-time as the wall clock showed it, whatever its time spec.
+QDateTime wall_clock(const QDateTime& t) {
+    return QDateTime(t.date(), t.time(), Qt::UTC);
+}
+
+// A weighing whose step time lies further from its storing than this took a
+// captured mass (or was dated by hand): the truck is not on the scale now.
+constexpr qint64 max_storing_delay_s = 60;
+
+} // namespace
+
 std::optional<PhotoRequest> photo_request(const StationEvent& event) {
+    if (event.kind == StationEvent::Kind::auto_capture) {
+        const QDateTime at = event.at.toLocalTime();
+        return PhotoRequest{capture_photo_document(at), 0, at};
+    }
     if (event.kind != StationEvent::Kind::weighing_stored)
         return std::nullopt;
     PhotoRequest r;
@@ -22,8 +39,10 @@ std::optional<PhotoRequest> photo_request(const StationEvent& event) {
     }
     if (r.document.isEmpty())
         r.document = event.document;
+    const QDateTime stored = event.at.toLocalTime();
     if (!r.time.isValid())
-        r.time = event.at.toLocalTime();
+        r.time = stored;
+    r.from_capture = std::abs(wall_clock(r.time).secsTo(wall_clock(stored))) > max_storing_delay_s;
     return r;
 }
 
@@ -57,7 +76,12 @@ void StationCameras::fit_to_room(int room) {
 void StationCameras::event_happened(const StationEvent& event) {
     if (cameras_.enabled_count() == 0)
         return;
-    if (const auto request = photo_request(event))
+    const auto request = photo_request(event);
+    if (!request)
+        return;
+    if (request->from_capture)
+        cameras_.adopt_capture_photos(*request);
+    else
         cameras_.take_photos(*request);
 }
 

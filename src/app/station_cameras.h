@@ -21,7 +21,9 @@ class PhotoViewer;
 
 // What the photos of a stored weighing are filed under: its document, the
 // mode that stored it and the time of that step (the first weighing's for an
-// initial one, the last for the others). Nothing for edits and other events.
+// initial one, the last for the others); for an automatic capture, its time.
+// A step dated more than a minute away from its storing took a captured mass.
+// Nothing for edits and other events.
 std::optional<PhotoRequest> photo_request(const StationEvent& event);
 
 class StationCameras : public QObject {

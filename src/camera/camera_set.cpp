@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QUrl>
@@ -114,6 +115,33 @@ void CameraSet::write_photo(int camera, const PhotoRequest& request, CameraFrame
         if (jpeg.isEmpty())
             return WrittenPhoto{{}, QStringLiteral("nie można zakodować obrazu")};
         return write_new_photo(folder, base, jpeg);
+    }));
+}
+
+void CameraSet::adopt_capture_photos(const PhotoRequest& request) {
+    ++pending_;
+    auto* watcher = new QFutureWatcher<QList<WrittenPhoto>>(this);
+    connect(watcher, &QFutureWatcher<QList<WrittenPhoto>>::finished, this, [this, watcher, request] {
+        const QList<WrittenPhoto> copies = watcher->result();
+        watcher->deleteLater();
+        for (const WrittenPhoto& w : copies)
+            if (!w.path.isEmpty())
+                emit photo_written(0, w.path);
+        // No capture at that time (a time typed by hand): the cameras now.
+        if (copies.isEmpty())
+            take_photos(request);
+        done_one();
+    });
+    watcher->setFuture(QtConcurrent::run([folder = data_folder_, request] {
+        QList<WrittenPhoto> copies;
+        const QDate day = request.time.date();
+        for (const StoredPhoto& p : photos_of(folder, capture_photo_document(request.time), day, day)) {
+            QFile file(p.path);
+            if (file.open(QIODevice::ReadOnly))
+                copies << write_new_photo(photo_month_folder(folder, day),
+                                          photo_base_name(request.document, request.mode, p.camera), file.readAll());
+        }
+        return copies;
     }));
 }
 

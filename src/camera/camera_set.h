@@ -35,6 +35,9 @@ struct PhotoRequest {
     QString document;
     int mode = 0;
     QDateTime time; // the step's time, local wall clock: it picks the month folder
+    // The step took a mass captured earlier (the truck has left since): the
+    // capture's photos are its photos.
+    bool from_capture = false;
 };
 
 class CameraSet : public QObject {
@@ -58,6 +61,9 @@ public:
     // A photo from each enabled camera, written in the background; every
     // outcome is told by photo_written or photo_skipped.
     void take_photos(const PhotoRequest& request);
+    // Copies the photos of the automatic capture at request.time as the
+    // photos of the request, in the background; without any, takes new ones.
+    void adopt_capture_photos(const PhotoRequest& request);
     // Photos still being taken or written.
     int photos_pending() const { return pending_; }
 

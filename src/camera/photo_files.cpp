@@ -65,6 +65,10 @@ QString photo_month_folder(const QString& data_folder, QDate day) {
     return photo_root(data_folder) + u'/' + day.toString(QStringLiteral("yyyyMM"));
 }
 
+QString capture_photo_document(const QDateTime& wall_time) {
+    return QStringLiteral("auto-") + wall_time.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
 QString photo_base_name(const QString& document, int mode, int camera) {
     return QStringLiteral("%1_%2_%3").arg(file_safe_document(document)).arg(mode).arg(camera);
 }
@@ -94,6 +98,9 @@ QList<StoredPhoto> photos_of(const QString& data_folder, const QString& document
 QString photo_caption(const StoredPhoto& photo) {
     QString step;
     switch (photo.mode) {
+    case 0:
+        step = QStringLiteral("Autozapis");
+        break;
     case 1:
         step = QStringLiteral("Ważenie początkowe");
         break;

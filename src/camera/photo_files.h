@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -23,6 +24,11 @@ QString file_safe_document(const QString& document);
 
 // <data folder>zdjecia/<yyyyMM> of the day.
 QString photo_month_folder(const QString& data_folder, QDate day);
+
+// What the photos of an automatic capture are filed under (mode 0): the
+// capture's wall-clock time, "auto-20240305-070409". A weighing that takes the
+// captured mass later gets copies of them, as the truck stood on the scale then.
+QString capture_photo_document(const QDateTime& wall_time);
 
 // <document>_<mode>_<camera>, without the extension.
 QString photo_base_name(const QString& document, int mode, int camera);

@@ -112,6 +112,15 @@ void AutoCapture::feed_capture(const QString& display_text) {
         unsaved_ << line;
     last_line_ = line;
     write_unsaved();
+    if (ctx_.events) {
+        StationEvent e;
+        e.kind = StationEvent::Kind::auto_capture;
+        e.at = now.toUTC();
+        e.operator_name = ctx_.operator_name;
+        e.mass = shown;
+        e.details = line;
+        ctx_.events->publish(e);
+    }
 }
 
 void AutoCapture::replace_last_capture(const QString& line) {

@@ -40,13 +40,24 @@ QString record_line(const QString& doc, const QDateTime& in, const QDateTime& ou
     return format_w_record(r, 0);
 }
 
-StationEvent stored(int mode, const QString& record, StationEvent::Kind kind = StationEvent::Kind::weighing_stored) {
+// A stored weighing's event as the store publishes it: `stored_at` on the
+// station's (local) clock.
+StationEvent stored(int mode, const QString& record, const QDateTime& stored_at,
+                    StationEvent::Kind kind = StationEvent::Kind::weighing_stored) {
     StationEvent e;
     e.kind = kind;
     e.mode = mode;
     e.record = record;
-    e.at = QDateTime(QDate(2024, 4, 2), QTime(9, 0), Qt::UTC);
+    e.at = stored_at.toUTC();
     return e;
+}
+
+// A wall-clock time as the records keep it, and the same moment on the local clock.
+QDateTime wall(QDate d, QTime t) {
+    return QDateTime(d, t, Qt::UTC);
+}
+QDateTime local(const QDateTime& wall_time) {
+    return QDateTime(wall_time.date(), wall_time.time());
 }
 
 QString dead_camera() {
@@ -68,18 +79,22 @@ void accept_weighing(test::Workspace& w, const QString& registry) {
 } // namespace
 
 TEST(StationCameras, EachStoredStepIsPhotographedUnderItsDocumentModeAndTime) {
-    const QDateTime in(QDate(2024, 3, 31), QTime(23, 50), Qt::UTC);
-    const QDateTime out(QDate(2024, 4, 1), QTime(0, 20), Qt::UTC);
+    const QDateTime in = wall(QDate(2024, 3, 31), QTime(23, 50));
+    const QDateTime out = wall(QDate(2024, 4, 1), QTime(0, 20));
     struct Case {
         const char* name;
         StationEvent event;
         QString document;
         QDateTime time;
+        bool from_capture;
     } cases[] = {
-        {"initial (also by card)", stored(1, record_line("dw-1/2024", in, {})), "dw-1/2024", in},
-        {"final", stored(2, record_line("dw-1/2024", in, out)), "dw-1/2024", out},
-        {"single", stored(4, record_line("dw-2/2024", out, out)), "dw-2/2024", out},
-        {"intermediate", stored(10, record_line("dw-3/2024", in, out)), "dw-3/2024", out},
+        {"initial (also by card)", stored(1, record_line("dw-1/2024", in, {}), local(in)), "dw-1/2024", in, false},
+        {"final", stored(2, record_line("dw-1/2024", in, out), local(out).addSecs(2)), "dw-1/2024", out, false},
+        {"single", stored(4, record_line("dw-2/2024", out, out), local(out)), "dw-2/2024", out, false},
+        {"intermediate", stored(10, record_line("dw-3/2024", in, out), local(out)), "dw-3/2024", out, false},
+        // A captured mass picked half an hour after the truck stood there.
+        {"final of a captured mass", stored(2, record_line("dw-4/2024", in, out), local(out).addSecs(1800)),
+         "dw-4/2024", out, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,12 +103,40 @@ TEST(StationCameras, EachStoredStepIsPhotographedUnderItsDocumentModeAndTime) {
         EXPECT_EQ(request->document, c.document);
         EXPECT_EQ(request->mode, c.event.mode);
         EXPECT_EQ(request->time, c.time);
+        EXPECT_EQ(request->from_capture, c.from_capture);
     }
+    // The capture itself is photographed under its time.
+    const auto capture = photo_request(stored(0, {}, local(in), StationEvent::Kind::auto_capture));
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->document, "auto-20240331-235000");
     // Edits, deletions and the card reader's own notice take no photo: the
     // card weighing's stored step already did.
     for (auto kind : {StationEvent::Kind::weighing_edited, StationEvent::Kind::weighing_deleted,
                       StationEvent::Kind::card_weighing, StationEvent::Kind::login})
-        EXPECT_FALSE(photo_request(stored(1, record_line("dw-1/2024", in, {}), kind)));
+        EXPECT_FALSE(photo_request(stored(1, record_line("dw-1/2024", in, {}), local(in), kind)));
+}
+
+// A truck captured at night and weighed from "Zapisane ważenia" in the
+// morning: its weighing keeps the photos of the night, not of the empty scale.
+TEST(StationCameras, AWeighingOfACapturedMassKeepsTheCapturesPhotos) {
+    CameraSim sim;
+    ASSERT_TRUE(sim.started());
+    test::Workspace w;
+    w.ctx.settings.Kamera1_wlaczona = true;
+    w.ctx.settings.Kamera1_nazwa = sim.snapshot();
+    QWidget window;
+    StationCameras cameras(w.ctx, &window);
+    cameras.apply_settings();
+    ASSERT_TRUE(wait_until([&] { return cameras.cameras().source(1)->newest_is_fresh(); }));
+    const QDateTime night = wall(QDate(2024, 3, 5), QTime(2, 10, 4));
+    w.events.publish(stored(0, {}, local(night), StationEvent::Kind::auto_capture));
+    ASSERT_TRUE(wait_until([&] { return cameras.cameras().photos_pending() == 0; }));
+    const QString folder = photo_month_folder(w.ctx.data.folder, night.date());
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"auto-20240305-021004_0_1.jpg"});
+
+    w.events.publish(stored(1, record_line("dw-9/2024", night, {}), local(night).addSecs(5 * 3600)));
+    ASSERT_TRUE(wait_until([&] { return cameras.cameras().photos_pending() == 0; }));
+    EXPECT_EQ(w.read_bytes(folder + "/dw-9-2024_1_1.jpg"), w.read_bytes(folder + "/auto-20240305-021004_0_1.jpg"));
 }
 
 TEST(StationCameras, TheMainWindowShowsTheColumnAndPhotographsBothWeighingsOfAVisit) {
