@@ -19,6 +19,16 @@ bool looks_like_jpeg(const QByteArray& bytes) {
     return bytes.startsWith("\xFF\xD8");
 }
 
+QNetworkRequest picture_request(const QUrl& url, int timeout_ms) {
+    QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(max_redirects);
+    request.setTransferTimeout(timeout_ms);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("Accept", "multipart/x-mixed-replace, image/jpeg;q=0.9, */*;q=0.1");
+    return request;
+}
+
 QUrl without_login(QUrl url) {
     url.setUserInfo(QString());
     return url;
@@ -41,13 +51,7 @@ HttpCamera::~HttpCamera() {
 }
 
 QNetworkReply* HttpCamera::get(int timeout_ms) {
-    QNetworkRequest request(url_);
-    request.setMaximumRedirectsAllowed(max_redirects);
-    request.setTransferTimeout(timeout_ms);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Accept", "multipart/x-mixed-replace, image/jpeg;q=0.9, */*;q=0.1");
-    QNetworkReply* reply = network_->get(request);
+    QNetworkReply* reply = network_->get(picture_request(url_, timeout_ms));
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpCamera::headers_arrived);
     connect(reply, &QIODevice::readyRead, this, &HttpCamera::bytes_arrived);
     connect(reply, &QNetworkReply::finished, this, &HttpCamera::reply_finished);
@@ -206,12 +210,7 @@ void HttpCamera::take_picture(int timeout_ms, std::function<void(CameraFrame)> d
 // A picture asked for on its own, beside the panel's: it is taken the moment
 // the weighing is stored, not up to half a second before.
 void HttpCamera::fetch_snapshot(int timeout_ms, std::function<void(CameraFrame)> done) {
-    QNetworkRequest request(url_);
-    request.setMaximumRedirectsAllowed(max_redirects);
-    request.setTransferTimeout(timeout_ms);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply* reply = network_->get(request);
+    QNetworkReply* reply = network_->get(picture_request(url_, timeout_ms));
     auto* guard = new QTimer(reply);
     guard->setSingleShot(true);
     connect(guard, &QTimer::timeout, reply, &QNetworkReply::abort);

@@ -185,6 +185,10 @@ TEST(StationCameras, TheMainWindowShowsTheColumnAndPhotographsBothWeighingsOfAVi
         EXPECT_EQ(list->count(), 2);
         EXPECT_EQ(list->item(0)->text(), "Ważenie początkowe, kamera 1");
         EXPECT_EQ(list->item(1)->text(), "Ważenie końcowe, kamera 1");
+        if (const QString shots = qEnvironmentVariable("TARVOMEX_SHOTS"); !shots.isEmpty()) {
+            d.show();
+            d.grab().save(shots + "/Fphotos.png");
+        }
         return true;
     });
     auto* photos = form.findChild<QToolButton*>("SBphotos_last");
