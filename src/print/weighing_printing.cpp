@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "print/comport_printer_window.h"
 #include "print/print_preview.h"
+#include "weighing/record_units.h"
 #include "weighing/weighing_store.h"
 
 namespace tx {
@@ -54,17 +55,32 @@ PrintResult WeighingPrinter::print_after_storing(const w_record& rec, const QLis
     return show_windows(rec, parts, choice.a4, choice.ticket, axles);
 }
 
+A4Document WeighingPrinter::document_now(const w_record& rec, const QList<w_record>& parts,
+                                         const AxleData& axles) const {
+    // A weighing stored before a switch between kg and Mg prints in today's
+    // unit, as the document says.
+    const UnitHistory units = UnitHistory::read(ctx_.data, ctx_.settings.Masa_w_Mg);
+    QList<w_record> parts_now;
+    for (const w_record& p : parts)
+        parts_now << shown_now(p, units);
+    return document(shown_now(rec, units), parts_now, shown_now(axles, stored_time(rec), units));
+}
+
+w_record WeighingPrinter::ticket_now(const w_record& rec) const {
+    return shown_now(rec, UnitHistory::read(ctx_.data, ctx_.settings.Masa_w_Mg));
+}
+
 PrintResult WeighingPrinter::show_windows(const w_record& rec, const QList<w_record>& parts, bool a4,
                                           bool ticket, const AxleData& axles) {
     bool printed = false;
     if (a4) {
-        preview_->open_for(document(rec, parts, axles), true);
+        preview_->open_for(document_now(rec, parts, axles), true);
         if (!ctx_.dialogs->run_modal(*preview_))
             return PrintResult::Cancelled;
         printed = preview_->printed();
     }
     if (ticket) {
-        ticket_->open_for(rec, true);
+        ticket_->open_for(ticket_now(rec), true);
         if (!ctx_.dialogs->run_modal(*ticket_))
             return PrintResult::Cancelled;
         printed = printed || ticket_->printed();
@@ -75,13 +91,13 @@ PrintResult WeighingPrinter::show_windows(const w_record& rec, const QList<w_rec
 void WeighingPrinter::reprint(const w_record& rec, const QList<w_record>& parts, const AxleData& axles) {
     if (ctx_.settings.Drukowanie_dok_wazenia != 3 &&
         ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FREPORT_CONFIRM_PRINT_A4_PRINTER"))) {
-        preview_->open_for(document(rec, parts, axles), false);
+        preview_->open_for(document_now(rec, parts, axles), false);
         if (!ctx_.dialogs->run_modal(*preview_))
             return;
     }
     if (ctx_.settings.Drukowanie_dok_wazenia_norvel != 3 &&
         ctx_.dialogs->ask_yes_no(ctx_.msg(u"M_FREPORT_CONFIRM_PRINT_THERMAL_PRINTER"))) {
-        ticket_->open_for(rec, false);
+        ticket_->open_for(ticket_now(rec), false);
         ctx_.dialogs->run_modal(*ticket_);
     }
 }

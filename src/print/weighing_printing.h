@@ -53,6 +53,8 @@ public:
 
     // The document as the A4 window shows it.
     A4Document document(const w_record& rec, const QList<w_record>& parts, const AxleData& axles) const;
+    // The same for a weighing as stored, its masses taken to today's unit.
+    A4Document document_now(const w_record& rec, const QList<w_record>& parts, const AxleData& axles) const;
     QList<A4Photo> a4_photos(const w_record& rec) const;
 
     TFprint_preview& preview() { return *preview_; }
@@ -60,6 +62,8 @@ public:
     const CompanyInfo& company() const { return company_; }
 
 private:
+    w_record ticket_now(const w_record& rec) const;
+
     AppContext& ctx_;
     CompanyInfo company_;
     QImage logo_;

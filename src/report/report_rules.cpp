@@ -3,6 +3,7 @@
 #include "core/data_file.h"
 #include "core/data_folder.h"
 #include "core/text_util.h"
+#include "weighing/record_units.h"
 #include "weighing/weighing_files.h"
 
 #include <QFileInfo>
@@ -128,7 +129,8 @@ QStringList ReportTable::texts(size_t i) const {
     if (!row.data())
         return row.fixed;
     const auto rec = parse_w_record(row.line);
-    return rec ? report_row_texts(*rec, mass_decimals) : QStringList(report_column_count, QString());
+    return rec ? report_row_texts(shown_now(*rec, units), mass_decimals)
+               : QStringList(report_column_count, QString());
 }
 
 ReportRow totals_row(const std::vector<ReportRow>& rows, int mass_decimals) {
@@ -163,15 +165,17 @@ ReportRow no_results_row(const QString& text) {
 }
 
 ReportResult generate_report(const DataFolder& data, const ReportFilter& filter, int mass_decimals,
-                             const QString& no_results_text, const std::function<void(int, int)>& progress) {
+                             const QString& no_results_text, const std::function<void(int, int)>& progress,
+                             const UnitHistory& units) {
     ReportResult result;
     std::vector<ReportRow>& rows = result.table.rows;
     result.table.mass_decimals = mass_decimals;
+    result.table.units = units;
     const RecordTest test(filter);
     const auto months = report_months(filter.from, filter.to);
     auto add = [&](const QString& line, const w_record& r) {
         if (test.passes(r))
-            rows.push_back(weighing_row(line, r, mass_decimals));
+            rows.push_back(weighing_row(line, shown_now(r, units), mass_decimals));
     };
     for (int m = 0; m < int(months.size()); ++m) {
         if (progress)

@@ -3,6 +3,7 @@
 // weighings a date range and the filters select, the 17 texts of each list
 // row, the totals row, and the report's text, clipboard and spreadsheet forms.
 
+#include "core/unit_history.h"
 #include "weighing/w_record.h"
 
 #include <QDate>
@@ -97,6 +98,8 @@ QStringList report_row_texts(const w_record& r, int mass_decimals);
 struct ReportTable {
     std::vector<ReportRow> rows;
     int mass_decimals = 0;
+    // Each weighing is shown in today's unit, from the unit it was stored in.
+    UnitHistory units;
 
     size_t size() const { return rows.size(); }
     bool empty() const { return rows.empty(); }
@@ -133,9 +136,12 @@ struct ReportResult {
 // a multi-part weighing, each tested on its own) in file order and ends with
 // the totals row. `progress` (may be empty) hears of each month begun (index,
 // count).
+// Masses and unit prices are shown, summed and filtered in today's unit of
+// `units`, each weighing converted from the unit it was stored in.
 ReportResult generate_report(const DataFolder& data, const ReportFilter& filter, int mass_decimals,
                              const QString& no_results_text,
-                             const std::function<void(int, int)>& progress = {});
+                             const std::function<void(int, int)>& progress = {},
+                             const UnitHistory& units = UnitHistory());
 
 // The number of the list's rows that are weighings (the last row is not).
 inline int counted_rows(const ReportTable& table) {

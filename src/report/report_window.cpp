@@ -449,7 +449,8 @@ void TFreport::generate() {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     ReportResult result = generate_report(ctx_.data, f, ctx_.settings.Ilosc_miejsc_dziesietnych,
-                                          ctx_.msg(u"M_FREPORT_NO_RESULTS"), progress);
+                                          ctx_.msg(u"M_FREPORT_NO_RESULTS"), progress,
+                                          UnitHistory::read(ctx_.data, ctx_.settings.Masa_w_Mg));
     PBreport->setVisible(false);
     if (!result.unreadable_file.isEmpty()) {
         Lcount_lvreport->setText(QStringLiteral("0"));

@@ -294,7 +294,7 @@ void TemplateReportPage::generate() {
     Collection c;
     if (t) {
         BusyCursor busy;
-        c = collect_weighings(ctx_.data, *t, from, to);
+        c = collect_weighings(ctx_.data, *t, from, to, UnitHistory::read(ctx_.data, ctx_.settings.Masa_w_Mg));
     }
     if (!c.unreadable_file.isEmpty()) {
         ctx_.dialogs->error(QStringLiteral("Błąd odczytu pliku: ") +

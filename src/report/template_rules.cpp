@@ -4,6 +4,7 @@
 #include "core/data_folder.h"
 #include "core/text_util.h"
 #include "report/report_rules.h"
+#include "weighing/record_units.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_files.h"
 
@@ -218,7 +219,8 @@ QString report_period_error(QDate from, QDate to, const QString& order_error_tex
     return {};
 }
 
-Collection collect_weighings(const DataFolder& data, const ReportTemplate& t, QDate from, QDate to) {
+Collection collect_weighings(const DataFolder& data, const ReportTemplate& t, QDate from, QDate to,
+                             const UnitHistory& units) {
     Collection c;
     TextSet clients, materials;
     for (const TemplateItem& i : t.clients)
@@ -244,7 +246,8 @@ Collection collect_weighings(const DataFolder& data, const ReportTemplate& t, QD
                 ++c.skipped;
                 continue;
             }
-            c.weighings.push_back({r->time_out, r->kind, r->weight_net, r->registry.left(10),
+            c.weighings.push_back({r->time_out, r->kind, units.mass_now(r->weight_net, stored_time(*r)),
+                                   r->registry.left(10),
                                    r->client_shortname.left(20), r->material_code.left(10)});
         }
     }

@@ -7,6 +7,7 @@
 // template's "@materiał" lines (name, code, material name, trailing TAB) and
 // "@kontrahent" lines (name, short name, client name, trailing TAB).
 
+#include "core/unit_history.h"
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
@@ -170,8 +171,10 @@ struct Collection {
     QString unreadable_file;                  // set when a month file could not be read: nothing collected
 };
 // The finished weighings from `from` to `to` (whole days) of the template's
-// clients and materials (whole text, any case), month files in calendar order.
-Collection collect_weighings(const DataFolder& data, const ReportTemplate& t, QDate from, QDate to);
+// clients and materials (whole text, any case), month files in calendar order;
+// net masses in today's unit of `units`.
+Collection collect_weighings(const DataFolder& data, const ReportTemplate& t, QDate from, QDate to,
+                             const UnitHistory& units = UnitHistory());
 
 struct ColumnKey {
     QString registry;

@@ -7,6 +7,7 @@
 #include "report/report_rules.h"
 #include "core/dialogs.h"
 #include "ui/spreadsheet.h"
+#include "weighing/record_units.h"
 #include "weighing/weighing_files.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ QString transfer_card_file_name(bool aggregated, int year, int month, const QStr
 }
 
 std::optional<std::vector<w_record>> load_month_weighings(const DataFolder& data, int year, int month,
-                                                          int limit) {
+                                                          int limit, const UnitHistory& units) {
     std::vector<w_record> out;
     const QString file = month_file_name(data, QDate(year, month, 1));
     if (!QFileInfo::exists(file))
@@ -145,12 +146,12 @@ std::optional<std::vector<w_record>> load_month_weighings(const DataFolder& data
             continue;
         const QStringList* part_lines = parts.of(*rec);
         if (!part_lines) {
-            out.push_back(*rec);
+            out.push_back(shown_now(*rec, units));
             continue;
         }
         for (const QString& p : *part_lines)
             if (const auto part = parse_w_record(p); part && int(out.size()) < limit)
-                out.push_back(*part);
+                out.push_back(shown_now(*part, units));
     }
     return out;
 }
@@ -162,10 +163,11 @@ void Flow::add(const w_record& r) {
         received += std::abs(r.weight_net);
 }
 
-std::optional<QHash<QString, MonthFlows>> year_flows(const DataFolder& data, int year, QString* unreadable) {
+std::optional<QHash<QString, MonthFlows>> year_flows(const DataFolder& data, int year, QString* unreadable,
+                                                     const UnitHistory& units) {
     QHash<QString, MonthFlows> flows;
     for (int m = 1; m <= 12; ++m) {
-        const auto month = load_month_weighings(data, year, m, std::numeric_limits<int>::max());
+        const auto month = load_month_weighings(data, year, m, std::numeric_limits<int>::max(), units);
         if (!month) {
             if (unreadable)
                 *unreadable = month_file_name(data, QDate(year, m, 1));
@@ -387,7 +389,7 @@ CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job, 
                               const std::function<void(int)>& progress) {
     CardRun run;
     QString unreadable;
-    const auto flows = year_flows(data, job.year, &unreadable);
+    const auto flows = year_flows(data, job.year, &unreadable, job.units);
     if (!flows) {
         run.errors << QStringLiteral("Błąd odczytu pliku: ") + QDir::toNativeSeparators(unreadable);
         run.stopped = true;

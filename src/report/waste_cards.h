@@ -4,6 +4,7 @@
 // month, the quantities per vehicle), filled into copies of the form files of
 // the data folder; and the per-year numbering file of the transfer cards.
 
+#include "core/unit_history.h"
 #include "weighing/w_record.h"
 
 #include <QHash>
@@ -72,9 +73,10 @@ QString transfer_card_file_name(bool aggregated, int year, int month, const QStr
 
 // The finished weighings of one month file, a weighing with part rows
 // replaced by its parts, in file order; at most `limit`. Empty for a missing
-// file; nullopt when the file cannot be read.
+// file; nullopt when the file cannot be read. Masses in today's unit of `units`.
 std::optional<std::vector<w_record>> load_month_weighings(const DataFolder& data, int year, int month,
-                                                          int limit = 10000);
+                                                          int limit = 10000,
+                                                          const UnitHistory& units = UnitHistory());
 
 // Received (kind 2) and issued (kind 1) quantities, sums of |weight_net|.
 struct Flow {
@@ -89,7 +91,8 @@ using MonthFlows = std::array<Flow, 12>;
 // The year's flows by material name (exactly as written on the weighings),
 // month by month. nullopt (with the file in `unreadable`) when a month file
 // cannot be read.
-std::optional<QHash<QString, MonthFlows>> year_flows(const DataFolder& data, int year, QString* unreadable);
+std::optional<QHash<QString, MonthFlows>> year_flows(const DataFolder& data, int year, QString* unreadable,
+                                                     const UnitHistory& units = UnitHistory());
 
 struct RecordCardInput {
     int year = 0;
@@ -179,6 +182,8 @@ struct RecordCardJob {
     QStringList holder;
     QString operator_name;
     bool masses_in_tonnes = true;
+    // The unit each weighing was stored in; quantities are read in today's.
+    UnitHistory units;
 };
 // `book` is the engine each card is opened, filled and saved with;
 // `progress` hears the percentage before each row.

@@ -159,6 +159,7 @@ void WasteRecordPage::generate() {
     job.holder = load_company_info(ctx_.working_dir).holder_lines;
     job.operator_name = ctx_.operator_name;
     job.masses_in_tonnes = ctx_.settings.Masa_w_Mg;
+    job.units = UnitHistory::read(ctx_.data, ctx_.settings.Masa_w_Mg);
 
     PBreport3->setValue(0);
     PBreport3->setVisible(true);

@@ -140,7 +140,8 @@ void WasteTransferPage::period_changed() {
 }
 
 void WasteTransferPage::reload_month() {
-    auto month = load_month_weighings(ctx_.data, SEreport4_year->value(), SEreport4_month->value());
+    auto month = load_month_weighings(ctx_.data, SEreport4_year->value(), SEreport4_month->value(), 10000,
+                                      UnitHistory::read(ctx_.data, ctx_.settings.Masa_w_Mg));
     if (!month) {
         month_.clear();
         ctx_.dialogs->error(QStringLiteral("Błąd odczytu pliku: ") +

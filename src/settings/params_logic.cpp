@@ -1,6 +1,7 @@
 #include "settings/params_logic.h"
 
 #include "camera/media_camera.h"
+#include "settings/unit_switch.h"
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/message_table.h"
@@ -138,12 +139,9 @@ FieldCheck check_field(Field field, const QString& text, int decimals, const Mes
 }
 
 std::optional<QString> unit_change_refusal(const AppContext& ctx, const AppSettings& next) {
-    if (next.Masa_w_Mg == ctx.settings.Masa_w_Mg || count_nonempty_lines(ctx.data.plac) == 0)
+    if (next.Masa_w_Mg == ctx.settings.Masa_w_Mg)
         return std::nullopt;
-    return QStringLiteral(
-        "Nie można zmienić jednostki masy, gdy na placu są pojazdy!\r"
-        "Masy ważeń początkowych zapisano w dotychczasowej jednostce i po zmianie zostałyby odczytane "
-        "w innej.\rZakończ lub usuń ważenia początkowe, a potem zmień to ustawienie.");
+    return unit_switch_refusal(ctx);
 }
 
 namespace {
@@ -159,6 +157,15 @@ Outcome take_over(AppContext& ctx, AppSettings next, int next_doc_number, const 
     if (auto refusal = unit_change_refusal(ctx, next)) {
         ctx.dialogs->error(*refusal);
         return Outcome::refused;
+    }
+    if (next.Masa_w_Mg != ctx.settings.Masa_w_Mg) {
+        if (const auto question = unit_switch_question(ctx, next);
+            question && !ctx.dialogs->ask_yes_no(*question))
+            return Outcome::refused;
+        if (const auto failure = switch_mass_unit(ctx, next, ctx.clock->now())) {
+            ctx.dialogs->error(*failure);
+            return Outcome::refused;
+        }
     }
     // The unit label reads "Mg" while masses are in megagrams; without them
     // it must not keep that text for kilograms.

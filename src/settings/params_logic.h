@@ -96,17 +96,18 @@ struct Hooks {
     std::function<void()> open_operators;
 };
 
-// Why the unit cannot change now, or nothing when it can. The files carry no
-// unit: switching between kg and Mg while vehicles are on site would finish
-// their weighings with initial masses read in the other unit.
+// Why the unit cannot change to that of `next` now, or nothing when it can
+// (settings/unit_switch.h).
 std::optional<QString> unit_change_refusal(const AppContext& ctx, const AppSettings& next);
 
 enum class Outcome { taken_over, taken_over_not_saved, refused };
 
 // Takes the new values over in the order the ports need: closes the ports,
 // stores the settings and the next document number, reopens the ports,
-// refreshes the main window, then saves the counter and konfig.ini. A refused
-// unit change shows its reason and changes nothing. A failed save shows its
+// refreshes the main window, then saves the counter and konfig.ini. A unit
+// change is asked about when there is something it converts, then recorded
+// (settings/unit_switch.h); a refused, declined or failed one shows its reason
+// and changes nothing. A failed save shows its
 // message; the new values stay in use.
 Outcome take_over(AppContext& ctx, AppSettings next, int next_doc_number, const Hooks& hooks);
 

@@ -15,6 +15,7 @@
 #include "ui/window_size.h"
 #include "weighing/doc_number.h"
 #include "weighing/material_multi_dialog.h"
+#include "weighing/record_units.h"
 #include "weighing/registry_box.h"
 #include "weighing/weighing_files.h"
 #include "weighing/weighing_form_rules.h"
@@ -694,10 +695,16 @@ bool TFwazenie::open_for_mode() {
     load_dictionary(CBcity, ctx_.data.miasto);
     load_dictionary(CBinfo, ctx_.data.info);
 
+    units_ = UnitHistory::read(ctx_.data, ctx_.settings.Masa_w_Mg);
+    unit_mg_ = mode == mode_edit_finished ? units_.stored_in_mg(stored_time(*rec)) : units_.mg_now();
+    if (unit_mg_ != units_.mg_now())
+        wctx_.current_weight = rec->weight_out; // the list showed it in today's unit
     Ldisplay->setText(wctx_.display_text.isEmpty() ? mass7(wctx_.current_weight) : wctx_.display_text);
-    // The unit label of the main window's display (kg, g, t, lb, or Mg).
-    Ljednost->setText(ctx_.settings.Jednostka);
-    Ljednost_dirty->setText(ctx_.settings.Jednostka);
+    // The unit label of the main window's display (kg, g, t, lb, or Mg), or
+    // the unit an edited weighing was stored in.
+    const QString unit = unit_mg_ != units_.mg_now() ? unit_name(unit_mg_) : ctx_.settings.Jednostka;
+    Ljednost->setText(unit);
+    Ljednost_dirty->setText(unit);
     switch (mode) {
     case mode_initial:
     case mode_single: {
@@ -936,7 +943,11 @@ void TFwazenie::after_mass_edit() {
 void TFwazenie::take_car_tare() {
     if (server_down())
         return;
-    net_after_tare(find_tare(ctx_.data.pojazdy_tara, CBregistry->currentText(), CBregistry2->currentText()));
+    const QString reg = CBregistry->currentText(), reg2 = CBregistry2->currentText();
+    // A tare is in the unit of the day it was weighed.
+    const auto weighed = parse_record_time(find_tare_time(ctx_.data.pojazdy_tara, reg, reg2));
+    net_after_tare(convert_mass(find_tare(ctx_.data.pojazdy_tara, reg, reg2),
+                                units_.stored_in_mg(weighed.value_or(QDateTime())), unit_mg_));
 }
 
 void TFwazenie::change_tare() {
@@ -968,6 +979,8 @@ void TFwazenie::change_weight() {
         ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_DATE_FORMAT"));
         return;
     }
+    if (crosses_unit_switch(*dated))
+        return;
     time->setText(*dated);
     const auto clock = ctx_.dialogs->input(ctx_.msg(u"M_FWEIGHT_CHANGE_TIME"),
                                            ctx_.msg(u"M_FWEIGHT_ENTER_TIME"), clock_part(time->text()));
@@ -978,7 +991,19 @@ void TFwazenie::change_weight() {
         ctx_.dialogs->error(ctx_.msg(u"M_FWEIGHT_WRONG_TIME_FORMAT"));
         return;
     }
+    if (crosses_unit_switch(*timed))
+        return;
     time->setText(*timed);
+}
+
+bool TFwazenie::crosses_unit_switch(const QString& text) const {
+    const auto t = parse_record_time(text);
+    if (!t || units_.stored_in_mg(*t) == unit_mg_)
+        return false;
+    ctx_.dialogs->error(QStringLiteral("Błędna data! W tym czasie masy zapisywano w %1, a masy tego "
+                                       "dokumentu są w %2 (między tymi czasami zmieniono jednostkę masy).")
+                            .arg(unit_name(!unit_mg_), unit_name(unit_mg_)));
+    return true;
 }
 
 void TFwazenie::add_memory_weight() {
@@ -1047,7 +1072,8 @@ void TFwazenie::choose_material() {
         return;
     Ematerial_code->setText(m->code);
     Ematerial_name->setText(m->name);
-    Eprice_net->setText(money_text(m->price_net));
+    // The catalogue's price is per today's unit of mass.
+    Eprice_net->setText(money_text(convert_unit_price(m->price_net, units_.mg_now(), unit_mg_)));
     const int vat = CBvat->findText(m->vat);
     CBvat->setCurrentIndex(vat >= 0 ? vat : 0);
     recompute_prices();

@@ -5,6 +5,7 @@
 // catalogue lookups and shows net mass and prices as the operator types; its
 // OK hands the texts to WeighingStore.
 
+#include "core/unit_history.h"
 #include "weighing/weighing_context.h"
 #include "weighing/weighing_math.h"
 #include "weighing/weighing_store.h"
@@ -116,6 +117,9 @@ private:
     // What follows a mass button of the edit of a finished weighing.
     void after_mass_edit();
     bool server_down();
+    // Whether a weighing at the time `text` would be in another unit than the
+    // masses of this document (a unit switch lies between).
+    bool crosses_unit_switch(const QString& text) const;
     QString mass7(double v) const;
     QString mass8(double v) const;
     void focus_field(DocField f);
@@ -128,6 +132,11 @@ private:
     bool table_layout_ = false;
     bool gone_ = false;
     std::optional<w_record> original_;
+    // The units of the stored masses, and whether this document's masses are
+    // in Mg: today's unit, but the edit of a finished weighing keeps the unit
+    // it was stored in, so its numbers go back unchanged.
+    UnitHistory units_;
+    bool unit_mg_ = false;
     // The controls of form_fields(), in its order.
     QList<QWidget*> bound_;
 

@@ -7,6 +7,7 @@
 #include "core/data_lock.h"
 #include "core/text_util.h"
 #include "weighing/axle_file.h"
+#include "weighing/record_units.h"
 #include "weighing/weighing_math.h"
 
 namespace tx {
@@ -134,8 +135,9 @@ FinishedRemoval remove_finished_weighing(AppContext& ctx, const SelWRecord& sel,
     if (!delete_lines_by_two_fields(part_file_name(month), sel.weight_doc, 1, 0, sel.registry))
         errors << write_error_text();
     forget_axles(month_axle_file(month), sel.weight_doc, sel.time_in);
+    const UnitHistory units = UnitHistory::read(ctx.data, ctx.settings.Masa_w_Mg);
     for (const w_record& r : booked) {
-        const double delta = booked_stock_delta(r);
+        const double delta = stock_delta_now(r, units);
         if (remove_spaces(r.material_name).isEmpty() || delta == 0)
             continue;
         const int step = change_stock_in_file(ctx.data.material, r.material_name, -delta,

@@ -8,6 +8,7 @@
 #include "core/data_lock.h"
 #include "core/text_util.h"
 #include "weighing/doc_number.h"
+#include "weighing/record_units.h"
 #include "weighing/weighing_files.h"
 
 #include <cmath>
@@ -652,9 +653,11 @@ WeighingStore::Result WeighingStore::store_edit_finished(const DocumentFields& f
                 return error;
             // Correct the stock by the difference between what the old and the
             // new record book, so deleting the weighing later reverses it exactly.
-            const double now_booked = booked_stock_delta(rec);
+            // The stock is kept in today's unit; the record in the one it was stored in.
+            const UnitHistory units = UnitHistory::read(ctx_.data, ctx_.settings.Masa_w_Mg);
+            const double now_booked = stock_delta_now(rec, units);
             if (original_) {
-                const double was_booked = booked_stock_delta(*original_);
+                const double was_booked = stock_delta_now(*original_, units);
                 if (original_->material_name == rec.material_name) {
                     book(rec.material_name, now_booked - was_booked);
                 } else {

@@ -4,6 +4,7 @@
 #include "camera/camera_test_window.h"
 #include "core/data_file.h"
 #include "core/text_util.h"
+#include "core/unit_history.h"
 #include "settings/params_logic.h"
 #include "settings/params_window.h"
 #include "settings/radio_group.h"
@@ -494,6 +495,49 @@ TEST(ParamsDialog, TheUnitCannotChangeWhileVehiclesAreOnSite) {
     EXPECT_EQ(r.dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(r.w.ctx.settings.Masa_w_Mg);
     EXPECT_EQ(r.w.ctx.settings.Jednostka, "kg");
+}
+
+// Switching to Mg with weighings and materials in the folder: the question
+// says what is converted; No changes nothing, Yes records the switch with its
+// time and converts the materials and the axle limits. Waiting automatic
+// captures, stored in the old unit, refuse the switch.
+TEST(ParamsDialog, TheUnitSwitchAsksThenRecordsItselfAndConvertsMaterialsAndAxleLimits) {
+    Rig r;
+    r.w.ctx.settings.Masa_w_Mg = false;
+    r.w.ctx.settings.Ilosc_miejsc_dziesietnych = 3;
+    r.w.ctx.settings.Maks_masa_osi = 11500;
+    r.w.ctx.settings.Min_masa_osi = 100;
+    r.w.write_data("202402.txt", "a finished weighing\n");
+    const QString materials = "Gruz\t100.000\t5000.000\tN\t0.05\t23\t0.06\t17\t1\n";
+    r.w.write_data("material.txt", materials);
+    r.w.write_data("auto_waga.txt", "2024-03-04, 22:15:01\t24380\n");
+    r.open();
+    r.tick(r.find<QCheckBox>("CBweight_in_mg"));
+    QTest::mouseClick(r.dialog.BBok, Qt::LeftButton);
+    ASSERT_EQ(r.w.dialogs.errors().size(), 1);
+    EXPECT_TRUE(r.w.dialogs.errors()[0].contains("czekają ważenia zapisane automatycznie"));
+
+    r.w.write_data("auto_waga.txt", "");
+    QTest::mouseClick(r.dialog.BBok, Qt::LeftButton); // no answer scripted: No
+    const auto& asked = r.w.dialogs.shown.back();
+    ASSERT_EQ(asked.kind, test::BoxKind::YesNo);
+    for (const char* part : {"z kg na Mg", "raporty", "karty odpadów", "stany i masy minimalne materiałów",
+                             "11500 kg na 11 Mg", "100 kg na 0.1 Mg"})
+        EXPECT_TRUE(asked.text.contains(QString::fromUtf8(part))) << part << "\n" << asked.text.toStdString();
+    EXPECT_NE(r.dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(r.w.ctx.settings.Masa_w_Mg);
+    EXPECT_EQ(r.w.read_data("material.txt"), QString(materials).replace("\n", "\r\n"));
+    EXPECT_FALSE(QFile::exists(r.w.ctx.data.file(unit_switches_file_name)));
+
+    r.w.dialogs.answers.push_back(Answer::Yes);
+    QTest::mouseClick(r.dialog.BBok, Qt::LeftButton);
+    EXPECT_EQ(r.dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(r.w.ctx.settings.Masa_w_Mg);
+    EXPECT_EQ(r.w.ctx.settings.Maks_masa_osi, 11);
+    EXPECT_DOUBLE_EQ(r.w.ctx.settings.Min_masa_osi, 0.1);
+    EXPECT_EQ(r.w.read_data(unit_switches_file_name), "2024-03-05, 07:04:09\tMg\r\n");
+    // stock and minimum in Mg, prices per Mg with the gross worked out anew
+    EXPECT_EQ(r.w.read_data("material.txt"), "Gruz\t0.100\t5.000\tN\t50.00\t23\t61.50\t17\t1\r\n");
 }
 
 TEST(ParamsDialog, ASettingsFileThatCannotBeWrittenIsReportedAndTheNewValuesStayInUse) {

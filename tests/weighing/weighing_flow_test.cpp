@@ -4,6 +4,7 @@
 
 #include "core/data_file.h"
 #include "core/text_util.h"
+#include "core/unit_history.h"
 #include "catalog/client_store.h"
 #include "catalog/material_store.h"
 #include "scale/scale_reading.h"
@@ -282,6 +283,66 @@ TEST_F(Flow, EditOfAFinishedReceiptCorrectsTheStock) {
     EXPECT_EQ(r.kind, kind_receipt);
     EXPECT_FALSE(r.update_info.isEmpty());
     EXPECT_EQ(stock("Piasek"), 8500);
+}
+
+// A weighing finished in kg, then the unit switched to Mg: its edit keeps the
+// unit it was stored in (labelled so), so unchanged masses go back unchanged
+// and a corrected one books its difference in today's unit. A tare weighed
+// in kg serves a single weighing in Mg, and no weighing moves to a time on
+// the other side of the switch.
+TEST_F(Flow, WeighingsAcrossAUnitSwitchKeepTheUnitTheyWereStoredIn) {
+    weigh(&WeighingOperations::weigh_initial, "12000", vehicle);
+    weigh(&WeighingOperations::weigh_final, "4000",
+          [](TFwazenie& f) { type(f, "Ematerial_name", "Piasek"); });
+    ASSERT_EQ(stock("Piasek"), 8000);
+    // the switch, as the settings make it: recorded, the stock converted
+    ws.clock.advance_secs(60);
+    ws.write_data(unit_switches_file_name, format_datetime(ws.clock.now()) + "\tMg\n");
+    ws.write_data("material.txt", "Piasek\t0.000\t8.000\t0\t10000.00\t23\t12300.00\t1\t0\n");
+    ws.ctx.settings.Masa_w_Mg = true;
+    ws.ctx.settings.Jednostka = "Mg";
+    ws.ctx.settings.Ilosc_miejsc_dziesietnych = 3;
+    ops->reload();
+
+    select_last(0);
+    ws.dialogs.answers.push_back(Answer::Yes);
+    on_dialog([](TFwazenie& f) {
+        EXPECT_EQ(child<QLabel>(f, "Ljednost_dirty")->text(), "kg");
+        EXPECT_EQ(child<QLabel>(f, "Lmasain2")->text(), "12000.000");
+        type(f, "Eclient_name", "Firma B");
+    });
+    ops->edit_finished();
+    w_record r = parse_w_record(lines("202403.txt").value(0)).value_or(w_record{});
+    EXPECT_EQ(r.client_name, "Firma B");
+    EXPECT_EQ(r.weight_in, 12000);
+    EXPECT_EQ(r.weight_net, 8000);
+    EXPECT_DOUBLE_EQ(stock("Piasek"), 8);
+
+    select_last(0);
+    ws.dialogs.answers.push_back(Answer::Yes);
+    ws.dialogs.inputs.push_back(QString("12500"));
+    on_dialog([](TFwazenie& f) { f.change_weight_in(); });
+    ops->edit_finished();
+    r = parse_w_record(lines("202403.txt").value(0)).value_or(w_record{});
+    EXPECT_EQ(r.weight_in, 12500);
+    EXPECT_DOUBLE_EQ(stock("Piasek"), 8.5);
+
+    // a tare of 4000 kg under a single weighing of 24 Mg
+    ws.write_data("pojazdy_tara.txt", "KR12345\t\t4000\t2024-03-01, 10:00:00\n");
+    ws.ctx.settings.Rodzaj_wazenia_pojedynczego = 3;
+    weigh(&WeighingOperations::weigh_single, "24.000", [this](TFwazenie& f) {
+        f.set_registry("KR12345");
+        EXPECT_EQ(child<QLabel>(f, "Lmasaout2")->text(), "4.000");
+        EXPECT_EQ(child<QLabel>(f, "Lmasanetto2")->text(), "20.000");
+        // moved to the day before the switch, its masses would be read in kg
+        ws.dialogs.inputs.push_back(std::nullopt);     // the mass stays
+        ws.dialogs.inputs.push_back(QString("2024-03-04"));
+        const QString before = child<QLabel>(f, "Ltimein")->text();
+        f.change_weight();
+        EXPECT_EQ(child<QLabel>(f, "Ltimein")->text(), before);
+        EXPECT_TRUE(ws.dialogs.errors().value(0).startsWith("Błędna data!"));
+    });
+    EXPECT_EQ(parse_w_record(lines("202403.txt").value(1)).value_or(w_record{}).weight_net, 20);
 }
 
 TEST_F(Flow, RefusalsLeaveTheFilesAlone) {
