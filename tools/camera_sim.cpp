@@ -359,9 +359,9 @@ std::optional<Mode> mode_named(const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Pictures are drawn without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Pictures are drawn without a display; the X11 platform would also take
+    // --title for itself.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOptions({{"port", "port", "N"},
