@@ -276,3 +276,23 @@ TEST(StationCameras, ThreeCamerasFitBesideTheWeighingScreen) {
             form.grab().save(shots + QStringLiteral("/Form1_cameras_%1.png").arg(screen.width()));
     }
 }
+
+// The daily timer removes the months of photos past the months to keep, once a day.
+TEST(StationCameras, TheDailyTickRemovesOldMonthsOfPhotos) {
+    test::Workspace w;
+    QWidget window;
+    StationCameras cameras(w.ctx, &window);
+    for (const char* month : {"202401", "202403"})
+        ASSERT_TRUE(write_new_photo(w.ctx.data.folder + "zdjecia/" + month, "dw-1-2024_1_1", "x").error.isEmpty());
+    const QString january = w.ctx.data.folder + "zdjecia/202401";
+    cameras.tick(QDate(2024, 3, 5)); // 0 months: kept for ever
+    QTest::qWait(200);
+    EXPECT_TRUE(QDir(january).exists());
+    w.ctx.settings.Zdjecia_kamer_miesiace = 1;
+    cameras.tick(QDate(2024, 3, 5)); // the same day: done already
+    QTest::qWait(200);
+    EXPECT_TRUE(QDir(january).exists());
+    cameras.tick(QDate(2024, 3, 6));
+    EXPECT_TRUE(wait_until([&] { return !QDir(january).exists(); }, 5000));
+    EXPECT_TRUE(QDir(w.ctx.data.folder + "zdjecia/202403").exists());
+}
