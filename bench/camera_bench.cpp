@@ -62,9 +62,12 @@ AppSettings three_cameras(const QStringList& urls) {
     return s;
 }
 
+// range(0): seconds measured; range(1): cameras streaming (0 is the baseline
+// of the event loop's lag on this machine without any camera).
 void BM_ThreeStreamsInTheColumn(benchmark::State& state) {
-    Sims sims({"mjpeg", "mjpeg", "mjpeg"});
-    if (sims.urls.size() != 3) {
+    const int streams = int(state.range(1));
+    Sims sims(QStringList(streams, QStringLiteral("mjpeg")));
+    if (sims.urls.size() != streams) {
         state.SkipWithError("camera_sim did not start");
         return;
     }
@@ -79,7 +82,7 @@ void BM_ThreeStreamsInTheColumn(benchmark::State& state) {
     window.resize(300, 720);
     window.show();
     int pictures = 0;
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= streams; ++n)
         QObject::connect(cameras.source(n), &CameraSource::picture, [&pictures] { ++pictures; });
     QTest::qWait(2000); // connected and streaming
     const int seconds = int(state.range(0));
@@ -103,7 +106,7 @@ void BM_ThreeStreamsInTheColumn(benchmark::State& state) {
         state.counters["worst_event_loop_lag_ms"] = double(worst_lag_ms);
     }
 }
-BENCHMARK(BM_ThreeStreamsInTheColumn)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ThreeStreamsInTheColumn)->Args({20, 3})->Args({20, 0})->Iterations(1)->Unit(benchmark::kSecond);
 
 // What an OK of a weighing adds on the UI thread: the stored weighing is
 // published and the photos of three cameras are asked for (two streams, one
