@@ -101,7 +101,7 @@ void StationCameras::tick(QDate today) {
     if (months <= 0)
         return;
     // A month of photos can be thousands of files: removed off the UI thread.
-    (void)QtConcurrent::run([folder = ctx_.data.folder, today, months] {
+    (void)QtConcurrent::run(&photo_file_threads(), [folder = ctx_.data.folder, today, months] {
         remove_old_photos(folder, today, months);
     });
 }

@@ -27,6 +27,11 @@ QByteArray encode_jpeg(const QImage& image) {
 
 } // namespace
 
+QThreadPool& photo_file_threads() {
+    static QThreadPool pool;
+    return pool;
+}
+
 std::array<CameraSetting, 3> camera_settings(const AppSettings& s) {
     return {CameraSetting{1, s.Kamera1_wlaczona, s.Kamera1_nazwa}, CameraSetting{2, s.Kamera2_wlaczona, s.Kamera2_nazwa},
             CameraSetting{3, s.Kamera3_wlaczona, s.Kamera3_nazwa}};
@@ -110,7 +115,7 @@ void CameraSet::write_photo(int camera, const PhotoRequest& request, CameraFrame
             emit photo_written(camera, written.path);
         done_one();
     });
-    watcher->setFuture(QtConcurrent::run([folder, base, frame = std::move(frame)] {
+    watcher->setFuture(QtConcurrent::run(&photo_file_threads(), [folder, base, frame = std::move(frame)] {
         const QByteArray jpeg = frame.jpeg.isEmpty() ? encode_jpeg(frame.image) : frame.jpeg;
         if (jpeg.isEmpty())
             return WrittenPhoto{{}, QStringLiteral("nie można zakodować obrazu")};
@@ -132,7 +137,7 @@ void CameraSet::adopt_capture_photos(const PhotoRequest& request) {
             take_photos(request);
         done_one();
     });
-    watcher->setFuture(QtConcurrent::run([folder = data_folder_, request] {
+    watcher->setFuture(QtConcurrent::run(&photo_file_threads(), [folder = data_folder_, request] {
         QList<WrittenPhoto> copies;
         const QDate day = request.time.date();
         for (const StoredPhoto& p : photos_of(folder, capture_photo_document(request.time), day, day)) {

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 #include <array>
 #include <memory>
@@ -17,6 +18,10 @@
 namespace tx {
 
 struct AppSettings;
+
+// The threads that write, copy and remove photo files: their own, so that a
+// slow share (a flush can take seconds) never holds up the panels' decoding.
+QThreadPool& photo_file_threads();
 
 // One camera's place in the settings: its number (1 to 3), whether it is on
 // and its name.
