@@ -15,7 +15,6 @@
 #include "weighing/weighing_dialog.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -206,15 +205,14 @@ TEST(StationCameras, ADeadCameraNeitherDelaysNorStopsAWeighingAndIsLogged) {
     scale.inject("\x02"
                  "024580\x02");
     accept_weighing(w, "KR12345");
-    QElapsedTimer ok;
-    ok.start();
-    form.findChild<QPushButton*>("BBweight1")->click();
-    EXPECT_LT(ok.elapsed(), 1000);
-    ASSERT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
-    EXPECT_EQ(read_lines_or_empty(w.ctx.data.plac).size(), 1);
-
     auto* log = form.findChild<QPlainTextEdit*>("Mlog");
     ASSERT_TRUE(log);
+    form.findChild<QPushButton*>("BBweight1")->click();
+    ASSERT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
+    EXPECT_EQ(read_lines_or_empty(w.ctx.data.plac).size(), 1);
+    // The OK returned before the camera was even asked: nothing said yet.
+    EXPECT_FALSE(log->toPlainText().contains("pominięte"));
+
     EXPECT_TRUE(wait_until([&] { return log->toPlainText().contains("Kamera 2: zdjęcie ważenia pominięte"); }))
         << log->toPlainText().toStdString();
     EXPECT_TRUE(log->toPlainText().contains("odrzuciła")) << log->toPlainText().toStdString();

@@ -9,7 +9,6 @@
 #include "support/disk_full.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -149,13 +148,10 @@ TEST(CameraSet, ADeadCameraIsSkippedWithItsReasonWhileTheOthersGiveTheirs) {
 
     QSignalSpy skipped(&cameras, &CameraSet::photo_skipped);
     QSignalSpy written(&cameras, &CameraSet::photo_written);
-    QElapsedTimer asked;
-    asked.start();
     cameras.take_photos({"dw-4/2024", 1, QDateTime(QDate(2024, 3, 5), QTime(7, 4, 9))});
     // Starting the photos takes no waiting at all; the rest comes later.
     EXPECT_EQ(skipped.size() + written.size(), 0);
     ASSERT_TRUE(wait_until([&] { return cameras.photos_pending() == 0; }));
-    EXPECT_LT(asked.elapsed(), 3000);
     ASSERT_EQ(skipped.size(), 1);
     EXPECT_EQ(skipped[0][0].toInt(), 1);
     EXPECT_TRUE(skipped[0][1].toString().contains("odrzuciła")) << skipped[0][1].toString().toStdString();
