@@ -11,6 +11,8 @@
 #include "core/data_file.h"
 #include "support/camera_sim.h"
 #include "support/workspace.h"
+#include "core/text_util.h"
+#include "weighing/unattended_weighing.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_dialog.h"
 
@@ -293,4 +295,30 @@ TEST(StationCameras, TheDailyTickRemovesOldMonthsOfPhotos) {
     cameras.tick(QDate(2024, 3, 6));
     EXPECT_TRUE(wait_until([&] { return !QDir(january).exists(); }, 5000));
     EXPECT_TRUE(QDir(w.ctx.data.folder + "zdjecia/202403").exists());
+}
+
+// A card at the reader, nobody at the desk: both steps stored by the card
+// reader's own store are photographed like the operator's.
+TEST(StationCameras, CardWeighingsArePhotographedToo) {
+    CameraSim sim;
+    ASSERT_TRUE(sim.started());
+    test::Workspace w;
+    w.write_data("vat.txt", "23\n");
+    w.ctx.settings.Masa_w_Mg = false;
+    w.ctx.settings.Kamera3_wlaczona = true;
+    w.ctx.settings.Kamera3_nazwa = sim.mjpeg();
+    QWidget window;
+    StationCameras cameras(w.ctx, &window);
+    cameras.apply_settings();
+    ASSERT_TRUE(wait_until([&] { return cameras.cameras().source(3)->newest_is_fresh(); }));
+
+    UnattendedWeighing card(w.ctx, {});
+    ASSERT_TRUE(card.weigh_in("KR777", {"ZW", "Żwir", "", ""}, 24000).stored);
+    const auto site = parse_w_record(read_lines_or_empty(w.ctx.data.plac).value(0));
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(card.weigh_out({site->weight_doc, site->registry, format_datetime(site->time_in)}, 9000).stored);
+    ASSERT_TRUE(wait_until([&] { return cameras.cameras().photos_pending() == 0; }));
+    const QString folder = photo_month_folder(w.ctx.data.folder, QDate(2024, 3, 5));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({"dw-1-2024_1_3.jpg", "dw-1-2024_2_3.jpg"}));
 }
