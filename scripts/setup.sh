@@ -8,7 +8,8 @@ libzip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev 
 fonts-dejavu-core fonts-liberation poppler-utils python3 qt6-translations-l10n \
 libreoffice-calc-nogui python3-openpyxl python3-xlrd \
 qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-gir1.2-gst-rtsp-server-1.0 python3-gi $*"
+gir1.2-gst-rtsp-server-1.0 python3-gi \
+libqt6sql6-odbc unixodbc odbc-postgresql libsqliteodbc postgresql $*"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

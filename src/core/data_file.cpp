@@ -359,6 +359,66 @@ bool append_line_if_absent(const QString& path, const QString& line) {
     return append_line(path, line);
 }
 
+LineAppender::~LineAppender() {
+    if (fd_ >= 0)
+        sync_calls.close(fd_);
+}
+
+bool LineAppender::open(const QString& path) {
+    if (fd_ >= 0)
+        sync_calls.close(fd_);
+    path_ = path;
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        return false;
+    size_ = cut_torn_tail(fd_, path);
+    if (size_ < 0) {
+        sync_calls.close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool LineAppender::append(const QString& line) {
+    if (fd_ < 0)
+        return false;
+    const QByteArray bytes = join_crlf({line});
+    if (!write_whole(fd_, bytes.constData(), bytes.size())) {
+        (void)::ftruncate(fd_, size_);
+        return false;
+    }
+    size_ += bytes.size();
+    return true;
+}
+
+bool LineAppender::sync() {
+    return fd_ >= 0 && sync_calls.sync(fd_) == 0;
+}
+
+std::optional<QByteArray> read_file_range(const QString& path, qint64 from, qint64 to) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes(std::max<qint64>(0, to - from), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), from + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
+}
+
 namespace {
 
 // After a rename the folder holds the new name only once the folder itself

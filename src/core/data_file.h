@@ -48,6 +48,42 @@ std::optional<QStringList> read_last_nonempty_lines(const QString& path, int cou
 // Nothing for an empty line; otherwise appends it unless an equal line exists.
 [[nodiscard]] bool append_line_if_absent(const QString& path, const QString& line);
 
+// Appends lines to one file held open, for a log written many times a second
+// (the station's queue of remote-log events). Each line goes out in one write
+// with its line end, so a crash of the program never leaves half a line; the
+// append does not wait for the disk, sync() does (a sync takes milliseconds,
+// a line microseconds), and may run on another thread meanwhile. Takes no
+// data-folder lock: for a station's own files, never for shared data files.
+class LineAppender {
+public:
+    LineAppender() = default;
+    ~LineAppender();
+    LineAppender(const LineAppender&) = delete;
+    LineAppender& operator=(const LineAppender&) = delete;
+
+    // Opens the file, creating it when missing. An unfinished last line (left
+    // by a power cut) is first cut off into `<file>.torn`, as append_line does.
+    [[nodiscard]] bool open(const QString& path);
+    bool is_open() const { return fd_ >= 0; }
+    const QString& path() const { return path_; }
+    // The file's size after the last successful append.
+    qint64 size() const { return size_; }
+    // Writes the line and CR LF; a failed or short write (a full disk) is cut
+    // off again and leaves the file as it was.
+    [[nodiscard]] bool append(const QString& line);
+    // Makes everything appended so far durable.
+    [[nodiscard]] bool sync();
+
+private:
+    QString path_;
+    int fd_ = -1;
+    qint64 size_ = 0;
+};
+
+// The bytes of a file from `from` up to `to` (or its end, when shorter);
+// nullopt when it cannot be read.
+std::optional<QByteArray> read_file_range(const QString& path, qint64 from, qint64 to);
+
 // Writes the complete file through a synced copy beside it and one atomic
 // rename, then syncs the folder; on any failure the old file stays exactly as
 // it was.

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tx {
@@ -32,7 +33,10 @@ struct StationEvent {
     std::optional<double> mass; // a finished weighing's net mass, else the first mass
     int mode = 0;     // the weighing mode that stored it (weighing/weighing_context.h)
     QString record;   // the weighing's line as written to its file (weighing/w_record.h)
-    QString details;  // free text: a message key and text, a file name
+    QStringList parts; // a multi-part weighing's part lines, as written
+    QString previous_document; // an edit that changed the document number: the number before
+    QString key;      // an error's message key (core/message_table.h), when the text has one
+    QString details;  // free text: a message text, a file name
 };
 
 class StationEvents : public QObject {
