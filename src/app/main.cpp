@@ -1,6 +1,7 @@
 #include "core/app_context.h"
 #include "app/instance_guard.h"
 #include "app/main_window.h"
+#include "app/reporting_dialogs.h"
 #include "app/startup.h"
 #include "core/text_util.h"
 #include "report/spreadsheet_engine.h"
@@ -28,13 +29,15 @@ int main(int argc, char** argv) {
 
     tx::AppContext ctx;
     ctx.working_dir = QDir::currentPath();
+    // Every error and warning the operator sees is told to the station's listeners.
+    tx::ReportingDialogs reporting_dialogs(dialogs, ctx);
     tx::ui::QtPrinters printers(ctx.work_file(QStringLiteral("wydruki")));
     tx::ui::QtClipboard clipboard;
     tx::ui::QtSound sound;
     tx::SystemClock clock;
     tx::ui::QtSerialPortFactory ports(ctx.working_dir);
     tx::report::SpreadsheetEngine spreadsheets;
-    ctx.dialogs = &dialogs;
+    ctx.dialogs = &reporting_dialogs;
     ctx.printers = &printers;
     ctx.clipboard = &clipboard;
     ctx.sound = &sound;

@@ -27,6 +27,10 @@
 #include "scale/steady_mass.h"
 #include "scale/traffic_log_panel.h"
 #include "scale/weight_display_panel.h"
+#include "core/station_file.h"
+#include "servicelog/log_indicator.h"
+#include "servicelog/log_settings_page.h"
+#include "servicelog/service_log.h"
 #include "settings/params_window.h"
 #include "ui/elided_label.h"
 #include "ui/named_widgets.h"
@@ -130,6 +134,7 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     // The dialogs come after the window has read its settings and lists, so
     // none of them is built from defaults that the settings file replaces.
     create_dialogs();
+    build_service_log();
     connect_buttons();
     register_texts();
     archive_ = std::make_unique<ArchiveRunner>(ctx_);
@@ -403,7 +408,12 @@ void TForm1::build_controls() {
                                      {{}, 60},
                                      {{}, 250}},
                                     central);
-    layout->addWidget(status_bar_);
+    auto* status_row = new QHBoxLayout;
+    status_row->setSpacing(2);
+    status_row->addWidget(status_bar_, 1);
+    log_indicator_ = new servicelog::LogIndicator(central);
+    status_row->addWidget(log_indicator_);
+    layout->addLayout(status_row);
     layout->addWidget(status_bar2_);
     setCentralWidget(central);
 }
@@ -600,6 +610,7 @@ bool TForm1::start_working() {
         ctx_.dialogs->error(*failure);
         return false;
     }
+    start_service_log();
     if (!run_login(ctx_, *Flogin, arguments_)) {
         close();
         return false;
@@ -712,7 +723,38 @@ void TForm1::closeEvent(QCloseEvent* event) {
     Timer1->stop();
     // A half-made archive is dropped rather than keeping the program open.
     archive_->abandon();
+    if (!ctx_.operator_name.isEmpty()) {
+        StationEvent logout;
+        logout.kind = StationEvent::Kind::logout;
+        ctx_.publish(logout);
+    }
+    // The logout and whatever waits go out now if the database answers at
+    // once; otherwise they stay queued for the next start.
+    service_log_->finish(2000);
     QMainWindow::closeEvent(event);
+}
+
+// The remote log listens to the station's events; its page joins the settings.
+void TForm1::build_service_log() {
+    service_log_ = std::make_unique<servicelog::ServiceLog>(ctx_.work_file(QStringLiteral("dziennik")));
+    connect(service_log_.get(), &servicelog::ServiceLog::state_changed, log_indicator_,
+            &servicelog::LogIndicator::show_state);
+    if (ctx_.events)
+        connect(ctx_.events, &StationEvents::happened, service_log_.get(), &servicelog::ServiceLog::record);
+    auto* page = new servicelog::LogSettingsPage(ctx_, StationFile::path_in(ctx_.working_dir));
+    Fparams->add_extra_page({page, QStringLiteral("Dziennik"), [page] { page->fill(); },
+                             [page] { return page->refusal(); }, [page] { return page->save(); }});
+    connect(page, &servicelog::LogSettingsPage::saved, service_log_.get(), &servicelog::ServiceLog::configure);
+}
+
+// Read at each start: a wrong value is told, and the station works without the log.
+void TForm1::start_service_log() {
+    const servicelog::LogConfigReading reading =
+        servicelog::read_log_config(StationFile::load(StationFile::path_in(ctx_.working_dir)));
+    if (!reading.errors.isEmpty())
+        ctx_.dialogs->warning(reading.errors.join(u'\r') +
+                              QStringLiteral("\rDziennik zdalny pozostaje wyłączony do czasu poprawienia pliku."));
+    service_log_->configure(reading.config);
 }
 
 // The main window's translatable texts; each dialog registers its own.

@@ -41,6 +41,10 @@ class CardEvents;
 class VehicleFilesWarmer;
 class WeighingPrinter;
 class StationCameras;
+namespace servicelog {
+class ServiceLog;
+class LogIndicator;
+} // namespace servicelog
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -84,6 +88,8 @@ private:
     void place_cameras();
     void apply_operator_rights();
     void register_texts();
+    void build_service_log();
+    void start_service_log();
 
     AppContext& ctx_;
     QStringList arguments_;
@@ -97,6 +103,9 @@ private:
     std::unique_ptr<VehicleFilesWarmer> vehicle_files_;
     ui::FileStamp tr_m_stamp_;
 
+    // The remote log (konfig_net.txt [dziennik]) and its status panel.
+    std::unique_ptr<servicelog::ServiceLog> service_log_;
+    servicelog::LogIndicator* log_indicator_ = nullptr;
     StatusPanels* status_bar_ = nullptr;
     StatusPanels* status_bar2_ = nullptr;
     QTreeWidget* LVsite = nullptr;

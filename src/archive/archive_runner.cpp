@@ -68,6 +68,12 @@ void ArchiveRunner::finish(std::shared_ptr<ArchiveJob> job) {
     thread_ = nullptr;
     job_.reset();
     job->done = true;
+    if (job->result.ok()) {
+        StationEvent e;
+        e.kind = StationEvent::Kind::archive_made;
+        e.details = QDir::toNativeSeparators(job->path());
+        ctx_.publish(e);
+    }
     emit job_finished();
     if (automatic_pending_) {
         automatic_pending_ = false;

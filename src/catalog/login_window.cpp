@@ -274,6 +274,9 @@ bool run_login(AppContext& ctx, TFlogin& form, const QStringList& args) {
     if (!form.try_command_line_login(args) && !ctx.dialogs->run_modal(form))
         return false;
     ctx.operator_name = form.logged_in_name();
+    StationEvent login;
+    login.kind = StationEvent::Kind::login;
+    ctx.publish(login);
     return true;
 }
 

@@ -47,6 +47,17 @@ struct AppContext {
     ui::SpreadsheetFactory* spreadsheets = nullptr;
 
     QString msg(QStringView key) const { return messages.text(key); }
+    // Tells the station's listeners what happened: now (unless the event has
+    // its time), by the operator at the desk (unless it names one).
+    void publish(StationEvent event) const {
+        if (!events)
+            return;
+        if (!event.at.isValid())
+            event.at = (clock ? clock->now() : QDateTime::currentDateTime()).toUTC();
+        if (event.operator_name.isEmpty())
+            event.operator_name = operator_name;
+        events->publish(event);
+    }
     bool is_administrator() const { return operator_name == QStringLiteral("ADMINISTRATOR"); }
     // A file relative to the working directory.
     QString work_file(const QString& name) const { return working_dir + u'/' + name; }

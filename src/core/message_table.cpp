@@ -21,6 +21,22 @@ void MessageTable::load(const QString& tr_m_path) {
     }
 }
 
+QString MessageTable::key_of(const QString& shown) const {
+    QString best;
+    qsizetype best_length = 0;
+    for (auto it = texts_.cbegin(); it != texts_.cend(); ++it) {
+        const QString& text = it.value();
+        if (text.isEmpty() || text.size() < best_length || !shown.startsWith(text))
+            continue;
+        // Of equal texts the first key in order, so the answer never changes.
+        if (text.size() == best_length && it.key() > best)
+            continue;
+        best = it.key();
+        best_length = text.size();
+    }
+    return best;
+}
+
 QString MessageTable::text(QStringView key) const {
     auto it = texts_.constFind(key.toString());
     return it == texts_.constEnd() ? key.toString() : *it;

@@ -18,6 +18,10 @@ public:
     QString text(QStringView key) const;
     QString operator()(QStringView key) const { return text(key); }
     int size() const { return int(texts_.size()); }
+    // The key of a text as shown: the key whose text it is, else the key of
+    // the longest text it begins with (a message with a name or a number
+    // added); empty when none.
+    QString key_of(const QString& shown) const;
 
 private:
     QHash<QString, QString> texts_;

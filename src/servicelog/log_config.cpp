@@ -94,6 +94,10 @@ QString braced(const QString& value) {
 LogConfigReading read_log_config(const StationFile& file) {
     LogConfigReading r;
     r.config.station = file.station_name();
+    if (!file.read_error().isEmpty()) {
+        r.errors << QStringLiteral("Nie można odczytać pliku %1: %2").arg(file.path(), file.read_error());
+        return r;
+    }
     const auto enabled = file.find(section, QStringLiteral("wlaczony"));
     if (!enabled || enabled->value == u"0")
         return r;

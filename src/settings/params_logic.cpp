@@ -188,6 +188,12 @@ Outcome take_over(AppContext& ctx, AppSettings next, int next_doc_number, const 
     }
     if (!write_settings(ctx.settings, ctx.data.konfig, *ctx.dialogs))
         saved = false;
+    if (saved) {
+        StationEvent e;
+        e.kind = StationEvent::Kind::settings_saved;
+        e.details = QDir::toNativeSeparators(ctx.data.konfig);
+        ctx.publish(e);
+    }
     return saved ? Outcome::taken_over : Outcome::taken_over_not_saved;
 }
 

@@ -967,6 +967,14 @@ void TFparams::open_for_edit() {
     // The traffic-log switch belongs to the run; F12 may have changed it meanwhile.
     const QSignalBlocker block(CBshow_rs_log);
     CBshow_rs_log->setChecked(ctx_.show_traffic_log);
+    for (const ExtraPage& p : extra_pages_)
+        p.fill();
+}
+
+void TFparams::add_extra_page(ExtraPage page) {
+    page.page->setParent(PCconf);
+    PCconf->addTab(page.page, page.caption);
+    extra_pages_.push_back(std::move(page));
 }
 
 void TFparams::on_ok() {
@@ -983,6 +991,11 @@ void TFparams::on_ok() {
             refuse(c.control, QStringLiteral("Wybierz wartość: ") + c.caption + u'!');
             return;
         }
+    for (const ExtraPage& p : extra_pages_)
+        if (const QString why = p.refusal(); !why.isEmpty()) {
+            refuse(p.page, why);
+            return;
+        }
     AppSettings next = ctx_.settings;
     for (const Binding& b : bindings_)
         b.take(next);
@@ -992,6 +1005,11 @@ void TFparams::on_ok() {
         CBweight_in_mg->setFocus(Qt::OtherFocusReason);
         return;
     }
+    for (const ExtraPage& p : extra_pages_)
+        if (!p.save()) {
+            show_page_of(p.page);
+            return;
+        }
     accept();
 }
 
@@ -1036,7 +1054,8 @@ void TFparams::page_changed(int index) {
 
 void TFparams::show_page_of(QWidget* control) {
     for (int i = 0; i < PCconf->count(); ++i)
-        if (PCconf->widget(i)->isAncestorOf(control) && PCconf->currentIndex() != i) {
+        if ((PCconf->widget(i) == control || PCconf->widget(i)->isAncestorOf(control)) &&
+            PCconf->currentIndex() != i) {
             reverting_page_ = true;
             PCconf->setCurrentIndex(i);
             current_page_ = i;

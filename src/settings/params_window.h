@@ -40,6 +40,19 @@ public:
     // Selects the first page and fills every control from the current settings.
     void open_for_edit();
 
+    // A page another part of the program brings (the remote log's), after the
+    // dialog's own: filled at each opening; OK refuses while `refusal` gives a
+    // reason and, once the settings are taken over, saves it (false: it has
+    // told why, and the dialog stays open).
+    struct ExtraPage {
+        QWidget* page = nullptr;
+        QString caption;
+        std::function<void()> fill;
+        std::function<QString()> refusal;
+        std::function<bool()> save;
+    };
+    void add_extra_page(ExtraPage page);
+
     QTabWidget* PCconf = nullptr;
     QPushButton* BBok = nullptr;
     QPushButton* BBcancel = nullptr;
@@ -127,6 +140,7 @@ private:
     std::vector<Binding> bindings_;
     std::vector<CheckedField> checked_;
     std::vector<Choice> choices_;
+    std::vector<ExtraPage> extra_pages_;
     QList<QObject*> enter_moves_on_;
     int current_page_ = 0;
     bool reverting_page_ = false;

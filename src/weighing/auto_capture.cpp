@@ -139,15 +139,29 @@ void AutoCapture::replace_last_capture(const QString& line) {
     // the change: the vehicle's mass is kept as a capture of its own.
     if (!written || !replaced)
         unsaved_ << line;
+    else
+        publish_capture(line, last_line_);
 }
 
 void AutoCapture::write_unsaved() {
     if (unsaved_.isEmpty())
         return;
     // In capture order, all or none: a failed append leaves the file as it was.
-    if (append_lines(ctx_.data.auto_waga, unsaved_))
+    if (append_lines(ctx_.data.auto_waga, unsaved_)) {
+        for (const QString& line : std::as_const(unsaved_))
+            publish_capture(line, {});
         unsaved_.clear();
+    }
     emit unsaved_changed(unsaved_count());
+}
+
+void AutoCapture::publish_capture(const QString& line, const QString& replaced) const {
+    StationEvent e;
+    e.kind = StationEvent::Kind::auto_capture;
+    e.mass = to_number(get_field(line, 1));
+    // The capture's line of auto_waga.txt (its time and mass), and the line it replaced.
+    e.details = replaced.isEmpty() ? line : line + QStringLiteral(" (zamiast ") + replaced + u')';
+    ctx_.publish(e);
 }
 
 bool AutoCapture::set_capture(bool on) {

@@ -135,6 +135,9 @@ signals:
 private:
     void write_unsaved();
     void replace_last_capture(const QString& line);
+    // Tells the station's listeners of a capture just written (`replaced`:
+    // the line it took the place of, if any).
+    void publish_capture(const QString& line, const QString& replaced) const;
 
     AppContext& ctx_;
     WeighingContext& wctx_;

@@ -254,7 +254,12 @@ void WeighingOperations::delete_site() {
         return;
     if (server_down())
         return;
-    if (remove_site_weighing(ctx_.data, site.weight_doc, site.time_in, site.registry) != SiteRemoval::ok)
+    const SiteRemoval removal = remove_site_weighing(ctx_.data, site.weight_doc, site.time_in, site.registry);
+    if (removal == SiteRemoval::plac_failed)
+        ctx_.dialogs->error(write_error_text());
+    else
+        publish_deleted(mode_edit_site, site.weight_doc, site.registry, std::nullopt);
+    if (removal == SiteRemoval::parts_failed)
         ctx_.dialogs->error(write_error_text());
     load_site();
 }
@@ -305,8 +310,26 @@ void WeighingOperations::delete_finished() {
         ctx_.dialogs->error(text);
     if (removal == FinishedRemoval::failed)
         return;
+    if (removal == FinishedRemoval::ok)
+        publish_deleted(mode_edit_finished, sel.weight_doc, sel.registry, rec);
     observed();
     load_last();
+}
+
+// `list_mode` tells which list it was deleted from: the on-site list (the
+// mode that edits its rows) or the finished list.
+void WeighingOperations::publish_deleted(int list_mode, const QString& weight_doc, const QString& registry,
+                                         const std::optional<w_record>& rec) {
+    StationEvent e;
+    e.kind = StationEvent::Kind::weighing_deleted;
+    e.mode = list_mode;
+    e.document = weight_doc;
+    e.vehicle = registry;
+    if (rec) {
+        e.mass = rec->time_out.isNull() ? rec->weight_in : rec->weight_net;
+        e.record = format_w_record(*rec, ctx_.settings.Ilosc_miejsc_dziesietnych);
+    }
+    ctx_.publish(e);
 }
 
 void WeighingOperations::memorize_mass() {

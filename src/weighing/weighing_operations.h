@@ -97,6 +97,9 @@ private:
     void select_newest_last();
     void observed();
     bool server_down();
+    // Tells the station's listeners that a weighing was deleted.
+    void publish_deleted(int list_mode, const QString& weight_doc, const QString& registry,
+                         const std::optional<w_record>& rec);
 
     AppContext& ctx_;
     WeighingContext& wctx_;

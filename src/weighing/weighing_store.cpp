@@ -334,6 +334,13 @@ void WeighingStore::publish_stored() {
     e.mass = record_.time_out.isNull() ? record_.weight_in : record_.weight_net;
     e.mode = mode;
     e.record = format_w_record(record_, ctx_.settings.Ilosc_miejsc_dziesietnych);
+    for (const w_record& part : parts_)
+        e.parts << format_w_record(part, ctx_.settings.Ilosc_miejsc_dziesietnych);
+    const QString before = mode == mode_edit_finished ? wctx_.sel_w_record.weight_doc
+                           : mode == mode_edit_site   ? wctx_.site_row.weight_doc
+                                                      : QString();
+    if (before != record_.weight_doc)
+        e.previous_document = before;
     ctx_.events->publish(e);
 }
 
