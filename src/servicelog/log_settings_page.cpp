@@ -128,11 +128,13 @@ bool LogSettingsPage::save() {
         return false;
     }
     filled_ = now;
+    // The log takes the new configuration first, so that a log just switched
+    // on has this change as its first event.
+    emit saved(config);
     StationEvent e;
     e.kind = StationEvent::Kind::settings_saved;
     e.details = QDir::toNativeSeparators(station_file_);
     ctx_.publish(e);
-    emit saved(config);
     return true;
 }
 
