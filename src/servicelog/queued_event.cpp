@@ -30,6 +30,7 @@ constexpr std::pair<Kind, const char16_t*> kind_names[] = {
 // The line's version: a later program that changes the fields reads both.
 const QString format_version = QStringLiteral("1");
 constexpr int field_count = 13;
+constexpr qint64 max_seq = 1'000'000'000'000'000;
 
 QString escaped(const QString& text) {
     QString out;
@@ -189,8 +190,9 @@ std::optional<QueuedEvent> parse_queue_line(const QString& line) {
         return std::nullopt;
     QueuedEvent e;
     bool ok = false;
+    // A running number from a damaged or edited file must leave room to count on.
     e.seq = f[2].toLongLong(&ok);
-    if (!ok)
+    if (!ok || e.seq < 1 || e.seq > max_seq)
         return std::nullopt;
     const auto kind = kind_from_name(f[3]);
     if (!kind)
