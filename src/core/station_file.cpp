@@ -106,13 +106,6 @@ QString StationFile::value(const QString& section, const QString& key, const QSt
     return v ? v->value : fallback;
 }
 
-bool StationFile::has_section(const QString& section) const {
-    for (const Line& l : lines_)
-        if (l.section.compare(section, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 QString StationFile::station_name() const {
     const QString name = value(QStringLiteral("stacja"), QStringLiteral("nazwa")).trimmed();
     return name.isEmpty() ? QSysInfo::machineHostName() : name;

@@ -41,7 +41,6 @@ public:
 
     std::optional<StationFileValue> find(const QString& section, const QString& key) const;
     QString value(const QString& section, const QString& key, const QString& fallback = {}) const;
-    bool has_section(const QString& section) const;
 
     // The station's name: [stacja] nazwa, else the machine's host name.
     QString station_name() const;

@@ -35,8 +35,6 @@ public:
 
     // Starts (or restarts with) the configuration; a disabled one stops the log.
     void configure(const LogConfig& config);
-    bool is_on() const { return bool(queue_); }
-    const LogConfig& config() const { return config_; }
     const LogState& state() const { return state_; }
 
     // Gives the sender up to `grace_ms` to send what waits, then stops it;

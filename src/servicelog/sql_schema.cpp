@@ -160,20 +160,6 @@ QString plain_insert(const QString& table, const QStringList& columns, Dialect d
 
 } // namespace
 
-QString dialect_name(Dialect d) {
-    switch (d) {
-    case Dialect::postgresql:
-        return QStringLiteral("PostgreSQL");
-    case Dialect::sqlite:
-        return QStringLiteral("SQLite");
-    case Dialect::mariadb:
-        return QStringLiteral("MariaDB");
-    case Dialect::other:
-        break;
-    }
-    return QStringLiteral("SQL");
-}
-
 Dialect dialect_from_version(const QString& version_text, bool sqlite_answered) {
     if (sqlite_answered)
         return Dialect::sqlite;

@@ -19,7 +19,6 @@
 namespace tx::servicelog {
 
 enum class Dialect { postgresql, sqlite, mariadb, other };
-QString dialect_name(Dialect d);
 
 // The kind of database from its own description (the answer of version()
 // or sqlite_version(), or the driver's name).
