@@ -76,8 +76,6 @@ TFlogin::TFlogin(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx),
     connect(SBchange_password, &QToolButton::clicked, this, &TFlogin::on_change_password);
     connect(LVuser, &QTreeWidget::itemDoubleClicked, this, &TFlogin::on_ok);
 
-    store_.load();
-    fill_list();
     set_management(false);
     ui::WindowTexts(this, "Flogin").keys({"Caption", "LVuser.Columns[0]", "BBok", "BBcancel"});
 }
@@ -92,12 +90,21 @@ void TFlogin::set_management(bool management) {
     BBclose->setDefault(management);
 }
 
+// The list is read at each opening: operators added or removed at another
+// station since are there.
+void TFlogin::reload() {
+    store_.load();
+    fill_list();
+}
+
 void TFlogin::open_for_login() {
+    reload();
     set_management(false);
     focus_first_row();
 }
 
 void TFlogin::open_for_management() {
+    reload();
     set_management(true);
     focus_first_row();
 }
@@ -242,7 +249,10 @@ void TFlogin::on_change_password() {
         ctx_.dialogs->error(ctx_.msg(u"M_FLOGIN_PASSWORD_CANT_BE_EMPTY"));
         return;
     }
-    store_.set_password(row, *typed);
+    const QString name_before = store_.at(row).name;
+    store_.set_password(name_before, *typed);
+    fill_list();
+    select_row(store_.find(name_before));
 }
 
 void TFlogin::on_delete() {
@@ -262,7 +272,7 @@ void TFlogin::on_delete() {
         focus_list();
         return;
     }
-    store_.remove(row);
+    store_.remove(name);
     fill_list();
     if (store_.size() > 0)
         select_row(std::min(row, store_.size() - 1));

@@ -51,6 +51,7 @@ protected:
 
 private:
     void set_management(bool management);
+    void reload();
     void fill_list();
     void focus_first_row();
     void focus_list();

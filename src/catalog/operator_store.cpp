@@ -87,58 +87,70 @@ QString OperatorStore::set_aside_name(const QDateTime& now) const {
 }
 
 void OperatorStore::load() {
-    entries_.clear();
     QStringList messages;
-    {
-        // Read, and recreated when needed, under the lock: two stations
-        // starting together must not both set a damaged file aside.
+    if (!read_file(messages)) {
+        // Made anew under the lock: two stations starting together must not
+        // both set a damaged file aside. The file is read again there, as the
+        // other station may have made it meanwhile.
+        messages.clear();
         const DataLock lock(ctx_.data.folder);
-        load_locked(messages);
+        if (!read_file(messages))
+            create_locked(messages);
     }
-    for (const QString& m : messages)
-        ctx_.dialogs->error(m);
+    show(messages);
     sort();
 }
 
-void OperatorStore::load_locked(QStringList& messages) {
+void OperatorStore::show(const QStringList& messages) const {
+    for (const QString& m : messages)
+        ctx_.dialogs->error(m);
+}
+
+bool OperatorStore::read_file(QStringList& messages) {
+    entries_.clear();
     const QString& path = ctx_.data.operator_file;
-    const bool exists = QFileInfo::exists(path);
-    qsizetype damaged_size = -1;
-    if (exists) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            messages << QStringLiteral("Błąd odczytu pliku: ") + path + u'.';
-            return;
-        }
-        const QByteArray bytes = f.readAll();
-        entries_ = decode(bytes);
-        if (entries_.empty())
-            damaged_size = bytes.size();
-        else if (bytes.size() % pair_size != 0)
-            // A damaged file still gives every operator stored whole before the
-            // damage; the next save writes only those.
-            messages << QStringLiteral("Plik ") + path +
-                            QStringLiteral(" jest uszkodzony: jego długość (%1 B) nie jest wielokrotnością "
-                                           "%2 bajtów.")
-                                .arg(bytes.size())
-                                .arg(pair_size) +
-                            u'\r' + QStringLiteral("Wczytano operatorów: %1.").arg(entries_.size());
+    if (!QFileInfo::exists(path))
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        messages << QStringLiteral("Błąd odczytu pliku: ") + path + u'.';
+        return true; // there, but unreadable: never replaced
     }
-    if (!entries_.empty())
-        return;
-    // A missing file, or one that holds no operator at all, starts over with
-    // the administrator, so that somebody can always log in. A damaged file
-    // is first set aside, so that the operators can be restored from it.
+    const QByteArray bytes = f.readAll();
+    entries_ = decode(bytes);
+    if (entries_.empty()) {
+        damaged_size_ = bytes.size();
+        return false;
+    }
+    damaged_size_ = -1;
+    if (bytes.size() % pair_size != 0)
+        // A damaged file still gives every operator stored whole before the
+        // damage; the next save writes only those.
+        messages << QStringLiteral("Plik ") + path +
+                        QStringLiteral(" jest uszkodzony: jego długość (%1 B) nie jest wielokrotnością "
+                                       "%2 bajtów.")
+                            .arg(bytes.size())
+                            .arg(pair_size) +
+                        u'\r' + QStringLiteral("Wczytano operatorów: %1.").arg(entries_.size());
+    return true;
+}
+
+// A missing file, or one that holds no operator at all, starts over with the
+// administrator, so that somebody can always log in. A damaged file is first
+// set aside, so that the operators can be restored from it.
+void OperatorStore::create_locked(QStringList& messages) {
+    const QString& path = ctx_.data.operator_file;
+    const bool damaged = QFileInfo::exists(path);
     QString aside;
-    if (damaged_size >= 0) {
+    if (damaged) {
         aside = set_aside_name(ctx_.clock ? ctx_.clock->now() : QDateTime::currentDateTime());
         if (!QFile::rename(path, aside))
             aside.clear();
     }
     const std::vector<OperatorEntry> first{{QStringLiteral("ADMINISTRATOR"), QStringLiteral("583")}};
     const bool created = write_bytes_atomic(path, encode(first));
-    if (damaged_size >= 0)
-        messages << damaged_text(damaged_size, aside, created);
+    if (damaged)
+        messages << damaged_text(damaged_size_, aside, created);
     if (!created) {
         messages << write_error(10);
         return;
@@ -159,11 +171,34 @@ QString OperatorStore::damaged_text(qsizetype size, const QString& aside, bool r
     return text;
 }
 
-bool OperatorStore::save() {
-    if (write_bytes_atomic(ctx_.data.operator_file, encode(entries_)))
-        return true;
-    ctx_.dialogs->error(write_error(1));
-    return false;
+bool OperatorStore::change(const std::function<std::optional<QString>(std::vector<OperatorEntry>&)>& edit) {
+    QStringList messages;
+    bool written = false;
+    {
+        const DataLock lock(ctx_.data.folder);
+        if (!lock) {
+            messages << write_error(1) + u'\r' + data_lock_failure_text();
+        } else if (!read_file(messages) && QFileInfo::exists(ctx_.data.operator_file)) {
+            // Damaged since it was shown: never overwritten by a change, the
+            // next login window sets it aside.
+            messages << damaged_text(damaged_size_, QString(), false);
+        } else if (const std::optional<QString> refusal = edit(entries_)) {
+            // An empty refusal: the file is already as the change wants it.
+            written = refusal->isEmpty();
+            if (!written)
+                messages << *refusal;
+        } else {
+            written = write_bytes_atomic(ctx_.data.operator_file, encode(entries_));
+            if (!written)
+                messages << write_error(1);
+        }
+    }
+    // The list shows the file as it is, whatever became of the change.
+    QStringList reread;
+    read_file(reread);
+    sort();
+    show(messages);
+    return written;
 }
 
 void OperatorStore::sort() {
@@ -189,25 +224,50 @@ OperatorStore::NameCheck OperatorStore::check_new_name(const QString& name) cons
 }
 
 bool OperatorStore::add(const QString& name, const QString& password, int* row) {
-    QCollator collator;
     const OperatorEntry entry{clip(name), clip(password)};
-    auto pos = std::upper_bound(entries_.begin(), entries_.end(), entry, [&](const auto& a, const auto& b) {
-        return collator.compare(a.name, b.name) < 0;
+    const bool added = change([&](std::vector<OperatorEntry>& entries) -> std::optional<QString> {
+        for (const OperatorEntry& e : entries)
+            if (e.name.compare(entry.name, Qt::CaseInsensitive) == 0)
+                return ctx_.msg(u"M_FLOGIN_USER_ALREADY_EXISTS");
+        entries.push_back(entry);
+        return std::nullopt;
     });
-    pos = entries_.insert(pos, entry);
     if (row)
-        *row = int(pos - entries_.begin());
-    return save();
+        *row = find(entry.name);
+    return added;
 }
 
-bool OperatorStore::set_password(int row, const QString& password) {
-    entries_.at(std::size_t(row)).password = clip(password);
-    return save();
+namespace {
+// The entry of `name` in `entries` (compared without regard to letter case).
+auto entry_named(std::vector<OperatorEntry>& entries, const QString& name) {
+    return std::find_if(entries.begin(), entries.end(), [&](const OperatorEntry& e) {
+        return e.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+} // namespace
+
+QString OperatorStore::gone_text(const QString& name) {
+    return QStringLiteral("Operator \"%1\" został w międzyczasie usunięty na innym stanowisku.").arg(name);
 }
 
-bool OperatorStore::remove(int row) {
-    entries_.erase(entries_.begin() + row);
-    return save();
+bool OperatorStore::set_password(const QString& name, const QString& password) {
+    return change([&](std::vector<OperatorEntry>& entries) -> std::optional<QString> {
+        const auto it = entry_named(entries, name);
+        if (it == entries.end())
+            return gone_text(name);
+        it->password = clip(password);
+        return std::nullopt;
+    });
+}
+
+bool OperatorStore::remove(const QString& name) {
+    return change([&](std::vector<OperatorEntry>& entries) -> std::optional<QString> {
+        const auto it = entry_named(entries, name);
+        if (it == entries.end())
+            return QString(); // gone already: nothing to say, the list shows it
+        entries.erase(it);
+        return std::nullopt;
+    });
 }
 
 } // namespace tx

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <QStringList>
 #include <vector>
 
@@ -38,11 +40,9 @@ public:
     // Reads operator.txt, creating it with the administrator when missing or
     // when it holds no whole operator; such a damaged file is first renamed to
     // operator_uszkodzony_<date>_<time>.txt in the data folder, and a message
-    // says so.
+    // says so. Reading takes no lock: a station starting while another holds
+    // the folder still shows its login at once.
     void load();
-    // Rewrites operator.txt from the list; false (after the error box) when it
-    // failed, the old file then unchanged.
-    bool save();
 
     const std::vector<OperatorEntry>& entries() const { return entries_; }
     int size() const { return int(entries_.size()); }
@@ -51,11 +51,15 @@ public:
     int find(const QString& name) const;
     NameCheck check_new_name(const QString& name) const;
 
-    // Each change keeps the list sorted, saves the file and returns whether the
-    // save succeeded; the list keeps the change either way.
+    // Each change reads operator.txt as it is now, under the data-folder lock,
+    // makes itself there by the operator's name and writes the file back, so
+    // operators added or changed at another station stay; the list is then the
+    // file's. False (after the error box) when nothing was written. A name
+    // another station has taken meanwhile is refused as existing; a change of
+    // an operator another station deleted meanwhile says so.
     bool add(const QString& name, const QString& password, int* row = nullptr);
-    bool set_password(int row, const QString& password);
-    bool remove(int row);
+    bool set_password(const QString& name, const QString& password);
+    bool remove(const QString& name);
 
     // The stored form of a typed text: its first 32 characters.
     static QString clip(const QString& text) { return text.left(operator_text_max); }
@@ -68,13 +72,24 @@ public:
 
 private:
     void sort();
-    void load_locked(QStringList& messages);
+    // `entries_` from the file's bytes; false when the file has no whole
+    // operator (missing or damaged) and must be made anew.
+    bool read_file(QStringList& messages);
+    void create_locked(QStringList& messages);
+    void show(const QStringList& messages) const;
+    // Reads the file under the lock, applies `edit` to it and writes it back.
+    // `edit` returns the refusal to show (empty: nothing to change), or nothing
+    // to go on.
+    bool change(const std::function<std::optional<QString>(std::vector<OperatorEntry>&)>& edit);
     QString set_aside_name(const QDateTime& now) const;
     QString damaged_text(qsizetype size, const QString& aside, bool recreated) const;
     QString write_error(int step) const;
 
+    static QString gone_text(const QString& name);
+
     AppContext& ctx_;
     std::vector<OperatorEntry> entries_;
+    qsizetype damaged_size_ = -1; // of a file read with no whole operator
 };
 
 } // namespace tx

@@ -320,7 +320,9 @@ bool append_bytes(const QString& path, const QByteArray& bytes) {
     const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    const qint64 size_before = cut_torn_tail(fd, path);
+    // A station whose lock was taken over while it stood still writes
+    // nothing more: the station that took it may have changed the file since.
+    const qint64 size_before = lock.still_held() ? cut_torn_tail(fd, path) : -1;
     if (size_before < 0) {
         sync_calls.close(fd);
         return false;
@@ -447,6 +449,10 @@ AtomicWriteStep write_bytes_atomic_step(const QString& path, const QByteArray& b
         f.cancelWriting();
         return AtomicWriteStep::Copy;
     }
+    if (!lock.still_held()) { // taken over meanwhile: this copy may drop another station's lines
+        f.cancelWriting();
+        return AtomicWriteStep::Copy;
+    }
     if (!f.commit())
         return AtomicWriteStep::Replace;
     sync_folder_of(path);
@@ -556,8 +562,9 @@ bool delete_line_safe(const QString& path, int a_field, const QString& a_value, 
 }
 
 QString write_error_text(int step) {
-    if (data_lock_last_busy())
-        return data_lock_busy_text();
+    const QString lock_text = data_lock_failure_text();
+    if (!lock_text.isEmpty())
+        return lock_text;
     if (step <= 0)
         return QStringLiteral("Błąd zapisu do pliku! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca");
     return QStringLiteral("Błąd zapisu do pliku (%1)! Dysk zabezpieczony przed zapisem lub brak wolnego miejsca")

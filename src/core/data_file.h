@@ -138,8 +138,8 @@ FileSyncCalls default_file_sync_calls();
 void set_file_sync_calls(const FileSyncCalls& calls);
 
 // The write-error texts shown when a rewrite fails; `step` 0 gives the
-// unnumbered text. When the failure was the data-folder lock staying busy, the
-// text says so instead.
+// unnumbered text. When the failure was the data-folder lock (busy, stuck, or
+// taken over while this station stood still), the text says so instead.
 QString write_error_text(int step = 0);
 
 } // namespace tx

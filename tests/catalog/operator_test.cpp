@@ -174,8 +174,8 @@ TEST(OperatorFile, FailedWritesKeepTheOldFileAndShowTheirStep) {
 
     test::Workspace w2;
     TFlogin form(w2.ctx);
-    const QByteArray before = w2.read_bytes(w2.ctx.data.operator_file);
     form.open_for_management();
+    const QByteArray before = w2.read_bytes(w2.ctx.data.operator_file);
     w2.dialogs.inputs = {QString("Jan"), QString("tajne")};
     {
         test::DiskFull full(200);
@@ -184,7 +184,7 @@ TEST(OperatorFile, FailedWritesKeepTheOldFileAndShowTheirStep) {
     EXPECT_EQ(w2.dialogs.errors(), QStringList{QString::fromUtf8("Błąd (1) przy zapisie do pliku: ") +
                                                w2.ctx.data.operator_file + write_error_tail});
     EXPECT_EQ(w2.read_bytes(w2.ctx.data.operator_file), before);
-    EXPECT_EQ(listed(form), (QStringList{"ADMINISTRATOR", "Jan"})) << "the list keeps the change for the run";
+    EXPECT_EQ(listed(form), QStringList{"ADMINISTRATOR"}) << "an operator not stored is not listed as stored";
 }
 
 TEST(OperatorManagement, AddChecksNameAndPassword) {
@@ -442,4 +442,42 @@ TEST(Login, OnlyTheExactAdministratorNameHasAllRights) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(operator_rights(c.name, c.settings), c.rights);
     }
+}
+
+// Two stations with their operator windows open on one folder: each change is
+// made on the file as it is, so nothing one station does is undone by the
+// other's older list.
+TEST(OperatorManagement, ChangesAtTwoStationsKeepEachOther) {
+    test::Workspace w;
+    store_operators(w, {{"ADMINISTRATOR", "583"}, {"Ewa", "e"}});
+    TFlogin first(w.ctx), second(w.ctx);
+    first.open_for_management();
+    second.open_for_management();
+
+    w.dialogs.inputs = {QString("Jan"), QString("j")};
+    first.on_add();
+    w.dialogs.inputs = {QString("Olga"), QString("o")};
+    second.on_add();
+    EXPECT_EQ(listed(second), (QStringList{"ADMINISTRATOR", "Ewa", "Jan", "Olga"}));
+    // The same name taken at the other station meanwhile is refused as existing.
+    w.dialogs.inputs = {QString("olga"), QString("x")};
+    first.on_add();
+    EXPECT_EQ(w.dialogs.errors(), QStringList{QString::fromUtf8("Operator już istnieje!")});
+    EXPECT_EQ(listed(first), (QStringList{"ADMINISTRATOR", "Ewa", "Jan", "Olga"}));
+
+    // Ewa deleted at the first station; the second, still listing her, cannot
+    // give her a password back to life.
+    second.select_row(1);
+    first.select_row(1);
+    w.dialogs.answers = {Answer::Yes};
+    first.on_delete();
+    w.dialogs.inputs = {QString("nowe")};
+    second.on_change_password();
+    EXPECT_EQ(w.dialogs.errors().back(),
+              QString::fromUtf8("Operator \"Ewa\" został w międzyczasie usunięty na innym stanowisku."));
+    QStringList stored;
+    for (const OperatorEntry& e : reload(w))
+        stored << e.name + u'/' + e.password;
+    EXPECT_EQ(stored, (QStringList{"ADMINISTRATOR/583", "Jan/j", "Olga/o"}));
+    EXPECT_EQ(listed(second), (QStringList{"ADMINISTRATOR", "Jan", "Olga"}));
 }
