@@ -1,4 +1,5 @@
 #include "weighing/card_events.h"
+#include "weighing/weighing_files.h"
 
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_store.h"
@@ -119,15 +120,18 @@ void CardEvents::on_card() {
     }
 }
 
-QTreeWidgetItem* CardEvents::site_row_of(const QString& registry) const {
+// Shows the vehicle's row in the on-site list, when the list has it yet.
+void CardEvents::show_site_row(const SiteRow& visit) const {
     if (!site_list_)
-        return nullptr;
+        return;
     for (int i = 0; i < site_list_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = site_list_->topLevelItem(i);
-        if (remove_spaces(row->text(site_col_registry)) == registry)
-            return row;
+        if (row->text(site_col_doc) == visit.weight_doc && row->text(site_col_time_in) == visit.time_in) {
+            site_list_->setCurrentItem(row);
+            site_list_->setFocus();
+            return;
+        }
     }
-    return nullptr;
 }
 
 void CardEvents::on_card_on_main() {
@@ -141,9 +145,11 @@ void CardEvents::on_card_on_main() {
         sound(false);
         return;
     }
-    QTreeWidgetItem* row = site_row_of(registry);
+    // On site or not is what plac.txt says now: the vehicle may have been
+    // weighed in at another station a moment ago.
+    const QString visit = site_line_of_registry(ctx_.data, registry);
     const QString shown = upper_ascii(registry);
-    if (!row) {
+    if (visit.isEmpty()) {
         // The card stays stored: a material number typed in time starts the
         // vehicle's initial weighing.
         emit panel_text(panel_card, code + QStringLiteral(" (") + shown + u')');
@@ -151,9 +157,14 @@ void CardEvents::on_card_on_main() {
         pending_source_ = CardEvent::None;
         return;
     }
-    site_list_->setCurrentItem(row);
-    site_list_->setFocus();
-    if (row->text(site_col_material).isEmpty()) {
+    const std::optional<w_record> site = parse_w_record(visit);
+    if (!site) {
+        refuse(document_damaged_text());
+        return;
+    }
+    const SiteRow row{site->weight_doc, site->registry, format_record_time(site->time_in)};
+    show_site_row(row);
+    if (site->material_name.isEmpty()) {
         emit panel_text(panel_event, QStringLiteral("Błąd! Nie wprowadzono materiału"));
         clear_card();
         clear_material();
@@ -161,9 +172,9 @@ void CardEvents::on_card_on_main() {
         return;
     }
     emit panel_text(panel_card, code + QStringLiteral(" (") + shown + u')');
-    // A vehicle listed twice on site finishes the weighing of its first row;
-    // the other stays listed for the operator.
-    weigh_out({row->text(site_col_doc), row->text(site_col_registry), row->text(site_col_time_in)});
+    // A vehicle on site twice finishes the weighing of its first line; the
+    // other stays on site for the operator.
+    weigh_out(row);
 }
 
 bool CardEvents::material_in_time() const {
@@ -210,7 +221,7 @@ void CardEvents::on_material() {
         return;
     }
     // A vehicle already on site ignores the number.
-    if (site_row_of(registry)) {
+    if (!site_line_of_registry(ctx_.data, registry).isEmpty()) {
         clear_material();
         return;
     }

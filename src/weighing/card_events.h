@@ -72,8 +72,7 @@ private:
     void on_card();
     void on_card_on_main();
     void on_material();
-    // The first LVsite row whose registration, blanks removed, is `registry`.
-    QTreeWidgetItem* site_row_of(const QString& registry) const;
+    void show_site_row(const SiteRow& visit) const;
     bool material_in_time() const;
     void clear_card();
     void clear_material();

@@ -7,6 +7,7 @@
 #include "core/data_file.h"
 #include "core/text_util.h"
 #include "weighing/doc_number.h"
+#include "weighing/weighing_files.h"
 #include "weighing/weighing_form_rules.h"
 #include "weighing/weighing_math.h"
 
@@ -120,7 +121,12 @@ UnattendedWeighing::Result UnattendedWeighing::weigh_in(const QString& registry,
     wctx_ = WeighingContext{};
     wctx_.weighing_mode = mode_initial;
     wctx_.weighing_time = format_datetime(t);
-    return store(initial_document(ctx_, registry, material, mass, t));
+    // Weighed in at another station since the card was read: the driver
+    // shows the card again for the final weighing.
+    return store(initial_document(ctx_, registry, material, mass, t), [this, registry] {
+        return site_line_of_registry(ctx_.data, remove_spaces(registry)).isEmpty() ? QString()
+                                                                                  : already_on_site_text();
+    });
 }
 
 UnattendedWeighing::Result UnattendedWeighing::weigh_out(const SiteRow& row, double mass) {
@@ -136,9 +142,14 @@ UnattendedWeighing::Result UnattendedWeighing::weigh_out(const SiteRow& row, dou
     return store(final_document(ctx_, *site, mass, t));
 }
 
-UnattendedWeighing::Result UnattendedWeighing::store(const DocumentFields& f) {
+QString already_on_site_text() {
+    return QStringLiteral("Błąd! Pojazd jest już na placu (zważony na innym stanowisku). Zbliż kartę ponownie");
+}
+
+UnattendedWeighing::Result UnattendedWeighing::store(const DocumentFields& f, std::function<QString()> required) {
     messages_.clear();
     store_.begin();
+    store_.require(std::move(required));
     const WeighingStore::Result r = store_.store(f, MaterialTable{});
     if (store_.weighing_written() && ctx_.events) {
         // Besides the stored weighing itself: nobody was at the desk.

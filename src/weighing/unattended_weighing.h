@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tx {
@@ -39,6 +40,9 @@ DocumentFields initial_document(const AppContext& ctx, const QString& registry,
 // values following them as in the dialog.
 DocumentFields final_document(const AppContext& ctx, const w_record& site, double mass, const QDateTime& now);
 
+// The driver's message when the vehicle was weighed in elsewhere meanwhile.
+QString already_on_site_text();
+
 class UnattendedWeighing {
 public:
     UnattendedWeighing(AppContext& ctx, StoreHooks hooks);
@@ -55,7 +59,7 @@ public:
     Result weigh_out(const SiteRow& row, double mass);
 
 private:
-    Result store(const DocumentFields& f);
+    Result store(const DocumentFields& f, std::function<QString()> required = nullptr);
 
     // Now to the second, as the record keeps it.
     QDateTime now() const;

@@ -10,6 +10,8 @@
 #include "weighing/record_units.h"
 #include "weighing/weighing_math.h"
 
+#include <QFile>
+
 namespace tx {
 
 QString part_file_name(const QString& file) {
@@ -50,6 +52,46 @@ FindResult find_w_record(const QString& file, const QString& weight_doc, const Q
         return FindResult::found;
     }
     return FindResult::no_match;
+}
+
+namespace {
+// The line of `file` holding the visit, found by the bytes of its number
+// first: a month file is searched at the speed of memory, not line by line.
+QString visit_line_in(const QString& file, const QString& weight_doc, const QString& time_in_text) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    const QByteArray key = '\t' + encode_1250(weight_doc) + '\t';
+    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at + 1)) {
+        const qsizetype start = bytes.lastIndexOf('\n', at) + 1;
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        QString line = decode_1250(bytes.mid(start, end - start));
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (get_field(line, 1) == weight_doc && get_field(line, 7) == time_in_text)
+            return line;
+    }
+    return {};
+}
+} // namespace
+
+QString site_line_of_registry(const DataFolder& data, const QString& registry) {
+    for (const QString& line : read_lines_or_empty(data.plac))
+        if (!line.isEmpty() && remove_spaces(get_field(line, 0)) == registry)
+            return line;
+    return {};
+}
+
+QString finished_visit_line(const DataFolder& data, const QString& weight_doc, const QString& time_in_text,
+                            QDate from, QDate to) {
+    QDate month(to.year(), to.month(), 1);
+    const QString here = visit_line_in(month_file_name(data, month), weight_doc, time_in_text);
+    if (!here.isEmpty() || !from.isValid() || from >= month)
+        return here;
+    return visit_line_in(month_file_name(data, month.addMonths(-1)), weight_doc, time_in_text);
 }
 
 int read_parts(const QString& file, const QString& weight_doc, const QString& registry,

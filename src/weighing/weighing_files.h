@@ -47,6 +47,18 @@ FindResult find_w_record(const QString& file, const QString& weight_doc, const Q
 int read_parts(const QString& file, const QString& weight_doc, const QString& registry,
                QList<w_record>* parts, w_record* summary);
 
+// The first on-site line of plac.txt, as the file is now, whose registration
+// with its blanks removed is `registry`; empty when the vehicle is not on site.
+QString site_line_of_registry(const DataFolder& data, const QString& registry);
+
+// The finished line of the visit `weight_doc` that came on site at
+// `time_in_text`, searched in the month files of `to`'s month and of the
+// month before it when `from` lies before `to`'s month; empty when none holds
+// it. A station stopped between storing a finished line and taking its
+// vehicle off site leaves such a visit listed on site.
+QString finished_visit_line(const DataFolder& data, const QString& weight_doc, const QString& time_in_text,
+                            QDate from, QDate to);
+
 // The number of part lines of one weighing in the part file of `file` (-1
 // when the part file is missing); greater than 0 means a multi-part weighing.
 // Counted by key, so a damaged part line still marks the weighing multi-part.

@@ -119,12 +119,12 @@ QString WeighingOperations::weighing_time() const {
     return format_datetime(ctx_.clock->now());
 }
 
-void WeighingOperations::release_captured_weight() {
+void WeighingOperations::release_captured_weight(CaptureLine line) {
     if (!wctx_.captured_weight_in_use)
         return;
     wctx_.captured_weight_in_use = false;
     emit captured_weight_released();
-    if (!delete_lines_by_field(ctx_.data.auto_waga, wctx_.captured_time, 0))
+    if (line == CaptureLine::remove && !delete_lines_by_field(ctx_.data.auto_waga, wctx_.captured_time, 0))
         ctx_.dialogs->error(write_error_text());
 }
 
@@ -165,10 +165,12 @@ bool WeighingOperations::open_weighing(int mode, Reading op) {
     wctx_.simulated_mass = reading_.simulated();
     if (mode == mode_initial || mode == mode_single)
         load_next_doc_number(ctx_);
-    if (!run_dialog())
-        return false;
-    release_captured_weight();
-    return true;
+    const bool stored = run_dialog();
+    // A stored weighing took its captured mass off the list in the same
+    // step; a capture used or deleted elsewhere meanwhile is no longer held.
+    if (stored || dialog_.document_gone())
+        release_captured_weight(CaptureLine::keep);
+    return stored;
 }
 
 bool WeighingOperations::run_dialog() {

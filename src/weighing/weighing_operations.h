@@ -89,7 +89,9 @@ private:
     // After a final or single weighing: both lists, the newest finished row, the observed materials.
     void show_finished_weighing();
     QString weighing_time() const;
-    void release_captured_weight();
+    // Back to the live mass; `remove` also takes the capture off its list.
+    enum class CaptureLine { remove, keep };
+    void release_captured_weight(CaptureLine line = CaptureLine::remove);
     void load_site();
     void load_last();
     // After a weighing was added: only the new lines of the month file when that is enough.

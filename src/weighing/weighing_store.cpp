@@ -64,6 +64,13 @@ QString document_gone_text() {
                           "innym stanowisku). Listy ważeń zostaną odświeżone.");
 }
 
+QString capture_gone_text(const QString& capture_time) {
+    return QStringLiteral("Wybranego ważenia automatycznego z %1 nie ma już na liście (zostało wykorzystane "
+                          "lub usunięte na innym stanowisku). Nic nie zapisano; proszę wybrać ważenie "
+                          "ponownie albo ważyć masą bieżącą.")
+        .arg(capture_time);
+}
+
 QString document_damaged_text() {
     return QStringLiteral("Zapis tego ważenia w pliku danych jest uszkodzony i nie można go otworzyć. "
                           "Listy ważeń zostaną odświeżone.");
@@ -190,6 +197,7 @@ WeighingStore::WeighingStore(AppContext& ctx, WeighingContext& wctx, StoreHooks 
 
 void WeighingStore::begin(std::optional<w_record> original) {
     original_ = std::move(original);
+    required_ = nullptr;
     shown_number_ = ctx_.next_doc_number;
     written_ = false;
     record_ = w_record{};
@@ -365,26 +373,50 @@ bool WeighingStore::document_present(const DocumentFields& f) const {
 
 std::optional<WeighingStore::Result> WeighingStore::under_lock(const DocumentFields& f,
                                                                const std::function<QString()>& steps) {
-    bool gone = false;
+    QString gone;
     QString error;
     {
         const DataLock lock(ctx_.data.folder);
         if (!lock)
             error = write_error_text();
         else if (!document_present(f))
-            gone = true;
-        else
+            gone = document_gone_text();
+        else if (!capture_still_there())
+            gone = capture_gone_text(wctx_.captured_time);
+        else if (required_)
+            error = required_();
+        if (lock && gone.isEmpty() && error.isEmpty()) {
             error = steps();
+            if (error.isEmpty())
+                take_capture();
+        }
     }
     for (const QString& text : std::exchange(late_errors_, {}))
         show_error(text);
-    if (gone) {
-        show_error(document_gone_text());
+    if (!gone.isEmpty()) {
+        show_error(gone);
         return Result{Outcome::gone, DocField::none};
     }
     if (!error.isEmpty())
         return refuse(error);
     return std::nullopt;
+}
+
+bool WeighingStore::uses_capture() const {
+    const int mode = wctx_.weighing_mode;
+    return wctx_.captured_weight_in_use &&
+           (mode == mode_initial || mode == mode_final || mode == mode_single || mode == mode_intermediate);
+}
+
+bool WeighingStore::capture_still_there() const {
+    if (!uses_capture())
+        return true;
+    return !find_line_by_field(ctx_.data.auto_waga, wctx_.captured_time, 0).isEmpty();
+}
+
+void WeighingStore::take_capture() {
+    if (uses_capture() && !delete_lines_by_field(ctx_.data.auto_waga, wctx_.captured_time, 0))
+        late_errors_ << write_error_text();
 }
 
 w_record WeighingStore::numbered(const w_record& rec, int number) const {
@@ -495,7 +527,17 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
     // finds it gone instead of storing it twice.
     const QString month = month_file_name(ctx_.data, to_store.time_out.date());
     const QString month_axles = month_axle_file(month);
+    std::optional<w_record> finished_before;
     const auto failed = under_lock(f, [&]() -> QString {
+        const SiteRow& row = wctx_.site_row;
+        if (const QString line = finished_visit_line(ctx_.data, row.weight_doc, row.time_in,
+                                                     to_store.time_in.date(), to_store.time_out.date());
+            !line.isEmpty()) {
+            finished_before = parse_w_record(line);
+            if (!finished_before)
+                return document_damaged_text();
+            return complete_finished(*finished_before, earlier.size());
+        }
         // The axles first, as with the initial weighing.
         if (!axle_lines.isEmpty() && !append_lines(month_axles, axle_lines))
             return write_error_text();
@@ -522,7 +564,6 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
         // The finished line is in its month file; if the on-site line cannot
         // go, the vehicle stays listed on site and nothing is lost. Its axle
         // line on site goes with it.
-        const SiteRow& row = wctx_.site_row;
         if (remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok)
             late_errors_ << write_error_text();
         // Earlier parts were booked at their intermediate weighings.
@@ -535,7 +576,31 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
     written_ = true;
     record_ = to_store;
     parts_ = parts;
+    if (finished_before) {
+        record_ = *finished_before;
+        read_parts(month_file_name(ctx_.data, record_.time_out.date()), record_.weight_doc, record_.registry,
+                   &parts_, nullptr);
+    }
     return update_catalogue(f);
+}
+
+// The visit's finished line is stored already (by this or another station
+// stopped right after writing it): only what that store did not get to is
+// done now — the vehicle leaves the site and its own share is booked — so
+// that it is never stored or booked twice.
+QString WeighingStore::complete_finished(const w_record& stored, qsizetype earlier_parts) {
+    const SiteRow& row = wctx_.site_row;
+    if (remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok)
+        return write_error_text();
+    QList<w_record> own;
+    if (read_parts(month_file_name(ctx_.data, stored.time_out.date()), stored.weight_doc, stored.registry, &own,
+                   nullptr) > 0)
+        own = own.mid(earlier_parts);
+    else
+        own = {stored};
+    for (const w_record& p : own)
+        book(p.material_name, booked_stock_delta(p));
+    return {};
 }
 
 WeighingStore::Result WeighingStore::store_edit_site(const DocumentFields& f) {

@@ -47,6 +47,9 @@ struct DocumentFields {
 // file (finished or deleted at another station) or whose line is damaged.
 QString document_gone_text();
 QString document_damaged_text();
+// The message for a picked captured mass that another station has used or
+// deleted since it was picked.
+QString capture_gone_text(const QString& capture_time);
 
 // The field a refusal puts the focus into.
 enum class DocField {
@@ -137,6 +140,11 @@ public:
     // One OK press. After catalogue_failed a further OK only retries the
     // catalogue update: the weighing is never written twice.
     Result store(const DocumentFields& f, const MaterialTable& table);
+    // A condition of this opening's store checked under the data-folder lock
+    // before anything is written: the refusal text, empty to go on (a card's
+    // vehicle must not have been weighed in elsewhere meanwhile). Cleared by
+    // begin().
+    void require(std::function<QString()> check) { required_ = std::move(check); }
 
     // The weighing itself has been written during this opening.
     bool weighing_written() const { return written_; }
@@ -155,6 +163,12 @@ private:
     // among the steps. The messages come after the lock is released. nullopt
     // when the steps succeeded.
     std::optional<Result> under_lock(const DocumentFields& f, const std::function<QString()>& steps);
+    // A picked captured mass is the store's to use only while it is in its
+    // file: checked and taken under the same hold as the weighing, so that two
+    // stations never weigh with one capture.
+    bool uses_capture() const;
+    bool capture_still_there() const;
+    void take_capture();
     // `rec` with the document number `number` taken for it, unless the number
     // shown was replaced by the operator's own text.
     w_record numbered(const w_record& rec, int number) const;
@@ -165,6 +179,7 @@ private:
     void publish_stored();
     Result store_initial(const DocumentFields& f);
     Result store_final(const DocumentFields& f, const MaterialTable& table);
+    QString complete_finished(const w_record& stored, qsizetype earlier_parts);
     Result store_edit_site(const DocumentFields& f);
     Result store_single(const DocumentFields& f);
     Result store_intermediate(const DocumentFields& f);
@@ -182,6 +197,7 @@ private:
     WeighingContext& wctx_;
     StoreHooks hooks_;
     std::optional<w_record> original_;
+    std::function<QString()> required_;
     int shown_number_ = 0;    // the counter when the dialog opened
     QStringList late_errors_; // messages of a hold, shown once it is released
     bool written_ = false;

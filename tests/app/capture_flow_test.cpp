@@ -10,6 +10,7 @@
 #include "weighing/autoadd_weights_window.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_dialog.h"
+#include "weighing/weighing_store.h"
 
 #include <QFile>
 #include <QLabel>
@@ -124,10 +125,14 @@ TEST(CaptureFlow, ReturnShowsWhatTheIndicatorSaysNow) {
     c.w.dialogs.modal_handlers.clear();
 }
 
-TEST(CaptureFlow, LineDeletedMeanwhileIsRegisteredOnceWithoutAnError) {
+// A capture used or deleted at another station since it was picked is no
+// longer this station's to weigh with: the OK says so and stores nothing, and
+// the display goes back to the live mass.
+TEST(CaptureFlow, ACaptureGoneMeanwhileIsNotWeighedWith) {
     CaptureWindow c;
     c.pick(0);
-    QFile::remove(c.w.ctx.data.auto_waga); // "Usuń wszystkie ważenia" on another station
+    // Used by the other station's weighing.
+    ASSERT_TRUE(write_lines_atomic(c.w.ctx.data.auto_waga, {"2024-03-04, 23:40:12\t18004"}));
     c.w.dialogs.modal_handlers.push_back([](QDialog& d) {
         auto& f = static_cast<TFwazenie&>(d);
         f.set_registry("KR12345");
@@ -135,10 +140,11 @@ TEST(CaptureFlow, LineDeletedMeanwhileIsRegisteredOnceWithoutAnError) {
         return f.result() == QDialog::Accepted;
     });
     c.child<QPushButton>("BBweight_single")->click();
-    EXPECT_TRUE(c.w.dialogs.errors().isEmpty()) << c.w.dialogs.errors().join("|").toStdString();
-    EXPECT_EQ(read_lines_or_empty(c.w.ctx.data.file("202403.txt")).size(), 1);
-    EXPECT_FALSE(QFile::exists(c.w.ctx.data.auto_waga));
+    EXPECT_EQ(c.w.dialogs.errors(), QStringList{capture_gone_text("2024-03-04, 22:15:01")});
+    EXPECT_FALSE(QFile::exists(c.w.ctx.data.file("202403.txt")));
+    EXPECT_EQ(c.captured(), QStringList{"2024-03-04, 23:40:12\t18004"});
     EXPECT_FALSE(c.picked_panel_shown());
+    EXPECT_EQ(c.display(), "15020");
 }
 
 TEST(CaptureFlow, ReturnAndSettingsOkGoBackToTheLiveMassKeepingTheLine) {

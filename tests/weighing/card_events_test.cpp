@@ -120,15 +120,21 @@ namespace {
 // The main window's on-site list with one vehicle, WA 2, with or without a material.
 struct MainRig : Rig {
     QTreeWidget site;
+    QLabel count;
     explicit MainRig(const QString& material = QString()) {
         w.ctx.settings.Czytnik_dzwiek_blad = true;
         w.write_data(QStringLiteral("pojazdy.txt"),
                      QStringLiteral("wa1\tJan\tFirma\t\t\t\t\t\tC1\nWA2\tOla\tFirma\t\t\t\t\t\tC2\n"));
         w.write_data(QStringLiteral("material.txt"), QStringLiteral("Piasek\t\t\t\t\t\t\tPIA\t55\n"));
-        site.setColumnCount(site_column_count);
-        auto* row = new QTreeWidgetItem(&site);
-        row->setText(site_col_registry, QStringLiteral("WA 2"));
-        row->setText(site_col_material, material);
+        w_record r;
+        r.weight_doc = QStringLiteral("3/2024");
+        r.time_in = QDateTime(QDate(2024, 3, 5), QTime(6, 0));
+        r.weight_in = r.weight_net = 9000;
+        r.registry = QStringLiteral("WA 2");
+        r.material_name = material;
+        EXPECT_TRUE(append_w_record(r, w.ctx.data.plac, 0));
+        setup_site_list_columns(&site);
+        load_site_list(w.ctx, &site, &count);
         events.set_site_list(&site);
     }
 };
@@ -235,8 +241,8 @@ struct WeighRig : Rig {
         QObject::connect(&events, &CardEvents::final_weighing_stored, [this] { ++final_stored; });
     }
     // WA2 on site since 06:00, weighed in with `mass`, with or without sand,
-    // sand at its price or without one.
-    void on_site(double mass, bool material = true, bool priced = true) {
+    // sand at its price or without one; `listed`: the list has been read since.
+    void on_site(double mass, bool material = true, bool priced = true, bool listed = true) {
         w_record r;
         r.weight_doc = QStringLiteral("12/2024");
         r.time_in = QDateTime(QDate(2024, 3, 5), QTime(6, 0));
@@ -253,7 +259,8 @@ struct WeighRig : Rig {
             r.price_gross = priced ? 12.3 : -1;
         }
         ASSERT_TRUE(append_w_record(r, w.ctx.data.plac, 0));
-        load_site_list(w.ctx, &site, &count);
+        if (listed)
+            load_site_list(w.ctx, &site, &count);
     }
     double stock() const {
         return parse_m_record(read_lines_or_empty(w.ctx.data.material).value(0)).value().stock;
@@ -350,6 +357,46 @@ TEST(CardEvents, AFinalWeighingWithoutAPriceStoresNoValues) {
     EXPECT_EQ(r.total_vat, -1);
     EXPECT_EQ(r.total_price_gross, -1);
     EXPECT_EQ(r.weight_net, 8000);
+}
+
+// Whether a card's vehicle is on site is what plac.txt says at that moment,
+// not what this station's list showed last: a truck weighed in at the other
+// scale a moment ago finishes its weighing here, and one weighed in there
+// between the card and the keypad number is not weighed in a second time.
+TEST(CardEvents, OnSiteOrNotIsDecidedFromTheFileAsItIsNow) {
+    {
+        WeighRig rig;
+        rig.on_site(8000, true, true, false); // weighed in at the other station; not listed here yet
+        rig.card(QStringLiteral("C2"));
+        EXPECT_EQ(rig.lines("202403.txt").size(), 1) << rig.panels[CardEvents::panel_event].toStdString();
+        EXPECT_TRUE(rig.lines("plac.txt").isEmpty());
+        EXPECT_EQ(rig.final_stored, 1);
+    }
+    {
+        WeighRig rig;
+        rig.card(QStringLiteral("C2"));
+        rig.on_site(8000, true, true, false); // the other station is quicker
+        rig.key(QStringLiteral("55"));
+        EXPECT_EQ(rig.lines("plac.txt").size(), 1) << "no second initial weighing";
+        EXPECT_TRUE(rig.lines("202403.txt").isEmpty());
+        EXPECT_EQ(rig.initial_stored, 0);
+        // Shown the card again, the truck finishes its weighing.
+        rig.card(QStringLiteral("C2"));
+        EXPECT_EQ(rig.lines("202403.txt").size(), 1);
+        EXPECT_TRUE(rig.lines("plac.txt").isEmpty());
+    }
+    {
+        // Between the number and the store: the store's own check under the
+        // lock refuses it with the driver's message.
+        WeighRig rig;
+        UnattendedWeighing unattended(rig.w.ctx, default_store_hooks(rig.w.ctx));
+        rig.on_site(8000, true, true, false);
+        const auto result = unattended.weigh_in(QStringLiteral("WA2"),
+                                                {QStringLiteral("PIA"), QStringLiteral("Piasek"), {}, {}}, 18000);
+        EXPECT_FALSE(result.stored);
+        EXPECT_EQ(result.messages, QStringList{already_on_site_text()});
+        EXPECT_EQ(rig.lines("plac.txt").size(), 1);
+    }
 }
 
 // A moving or missing mass, or the empty scale standing still, never reaches

@@ -588,3 +588,29 @@ TEST_F(StoreFixture, ListenersHearEachWrittenWeighingOnce) {
     EXPECT_EQ(heard[1].record, lines("202403.txt").value(0));
     EXPECT_EQ(heard[1].at, ws.clock.now().toUTC());
 }
+
+// A station stopped between writing a finished line and taking its vehicle off
+// site leaves the visit both finished and listed on site. Finishing it again
+// (here or at another station) completes that store instead of storing the
+// visit twice: the vehicle leaves the site, its stock is booked once, and the
+// finished line stays the one written first.
+TEST_F(StoreFixture, FinishingAVisitStoredAlreadyOnlyCompletesIt) {
+    ASSERT_EQ(store(mode_initial, doc("2024-03-05, 07:00:00", "4000")).outcome, WeighingStore::Outcome::stored);
+    const w_record site = only_record("plac.txt");
+    // What the stopped station wrote before it stopped: the finished line only.
+    w_record done = site;
+    done.time_out = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
+    done.weight_out = 21000;
+    done.weight_net = 17000;
+    done.kind = kind_issue;
+    done.material_name = "Piasek";
+    ASSERT_TRUE(append_w_record(done, ws.ctx.data.file("202403.txt"), 0));
+
+    ASSERT_EQ(store(mode_final, next(site, "2024-03-05, 10:00:00", 30000, "Żwir")).outcome,
+              WeighingStore::Outcome::stored);
+    EXPECT_EQ(lines("202403.txt").size(), 1);
+    EXPECT_EQ(only_record("202403.txt").weight_out, 21000);
+    EXPECT_TRUE(lines("plac.txt").isEmpty());
+    EXPECT_EQ(stock("Piasek"), -17000);
+    EXPECT_EQ(stock("Żwir"), 0);
+}
