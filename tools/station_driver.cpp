@@ -145,13 +145,16 @@ private:
             client_record c;
             c.name = QStringLiteral("Klient %1 %2").arg(name_).arg(n);
             c.code = QString::number(next_client_code(ctx_.data.klient));
-            ok = add_client(ctx_.data.klient, c);
+            ok = add_client(ctx_.data.klient, c, c.code).has_value();
             break;
         }
         case 1:
             if (auto m = find_material(ctx_.data.material, QStringLiteral("2"), QStringLiteral("Żwir"))) {
-                m->price_net = double(random_() % 100);
-                ok = edit_material(ctx_.data.material, m->code, m->name, *m, 0);
+                m_record priced = *m;
+                priced.price_net = double(random_() % 100);
+                const EditOutcome e = edit_material(ctx_.data.material, m->code, m->name, *m, priced, 0,
+                                                    [](const QList<FieldClash>&) { return ClashChoice::mine; });
+                ok = e != EditOutcome::failed && e != EditOutcome::gone;
             }
             break;
         default: {

@@ -16,6 +16,8 @@
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"
+#include "core/data_lock.h"
+#include "core/file_watch.h"
 #include "core/server_warning.h"
 #include "print/print_preview.h"
 #include "print/site_listing.h"
@@ -38,7 +40,9 @@
 #include "weighing/axle_panel.h"
 #include "weighing/card_events.h"
 #include "weighing/doc_number.h"
+#include "weighing/autoadd_weights_window.h"
 #include "weighing/weighing_dialog.h"
+#include "weighing/weighing_files.h"
 #include "weighing/weighing_lists.h"
 #include "weighing/weighing_operations.h"
 #include "weighing/weighing_store.h"
@@ -46,6 +50,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -151,6 +156,53 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
     connect(Timer1, &QTimer::timeout, cameras_, [this] { cameras_->tick(ctx_.clock->now().date()); });
     connect(cameras_, &StationCameras::log_line, ports_,
             [this](const QString& text) { ports_->log_traffic(mark_fault, text); });
+    follow_shared_files();
+    wait_for_folder_in_event_loop();
+}
+
+TForm1::~TForm1() {
+    set_data_lock_wait_hook({});
+}
+
+// Another station's weighings, captures and catalogue changes show here
+// within a second or two, without this station writing or "Odśwież".
+void TForm1::follow_shared_files() {
+    shared_files_ = new FileWatch(std::chrono::milliseconds(1000), this);
+    const DataFolder& data = ctx_.data;
+    shared_files_->watch(data.plac, [this] { follow_site_list(ctx_, LVsite, Lcount_lvsite); });
+    shared_files_->watch([this] { return month_file_name(ctx_.data, ctx_.clock->now().date()); },
+                         [this] { refresh_last_list(ctx_, LVlast, Lcount_lvlast); });
+    shared_files_->watch(data.material, [this] {
+        load_observed_materials(ctx_, LVmaterial_obs, Lcount_lvmaterial_obs);
+        Fmaterial->follow_file();
+    });
+    shared_files_->watch(data.klient, [this] { Fclient->follow_file(); });
+    shared_files_->watch(data.pojazdy, [this] { Fcars->follow_file(); });
+    shared_files_->watch(data.pojazdy_tara, [this] { Fcars->follow_file(); });
+    shared_files_->watch(data.auto_waga, [this] { capture_bar_->list_window().follow_file(); });
+}
+
+// A wait for another station's lock runs this window's events (no input):
+// the display and the ports go on, and the status says whom it waits for.
+void TForm1::wait_for_folder_in_event_loop() {
+    set_data_lock_wait_hook({[this](const QString& holder, int waited_ms, int pause_ms) {
+                                 show_folder_busy(holder, waited_ms);
+                                 QEventLoop loop;
+                                 QTimer::singleShot(pause_ms, &loop, &QEventLoop::quit);
+                                 loop.exec(QEventLoop::ExcludeUserInputEvents);
+                             },
+                             [this] { Lfolder_busy->hide(); }});
+}
+
+void TForm1::show_folder_busy(const QString& holder, int waited_ms) {
+    // A short wait is the normal turn of two stations: nothing to say.
+    if (waited_ms < 300 || Lfolder_busy->isVisible())
+        return;
+    Lfolder_busy->setText(
+        holder.isEmpty()
+            ? QStringLiteral("Folder danych jest zajęty przez inne stanowisko – czekam na zapis…")
+            : QStringLiteral("Folder danych jest zajęty przez stanowisko „%1” – czekam na zapis…").arg(holder));
+    Lfolder_busy->show();
 }
 
 // What the window reads when it is created: the settings file and the lists.
@@ -339,8 +391,6 @@ void TForm1::connect_buttons() {
     });
 }
 
-TForm1::~TForm1() = default;
-
 void TForm1::build_controls() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -378,6 +428,11 @@ void TForm1::build_controls() {
     Lerror_refreshing_lvsite->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     Lerror_refreshing_lvsite->setVisible(false);
     layout->addWidget(Lerror_refreshing_lvsite);
+    Lfolder_busy = named(new QLabel(central), "Lfolder_busy");
+    Lfolder_busy->setStyleSheet(QStringLiteral("color: #a05000; font-weight: bold"));
+    Lfolder_busy->setWordWrap(true);
+    Lfolder_busy->setVisible(false);
+    layout->addWidget(Lfolder_busy);
 
     // Captions and the operator's name take the room their text needs; the
     // port and printer panels share what the window gives (lay_out_columns)
@@ -581,7 +636,8 @@ void TForm1::build_scale() {
     log_area_->addWidget(Pa_rs_log);
     // The capture controls sit under the company lines, above the header's stretch.
     auto* header = findChild<QWidget*>(QStringLiteral("Pfirma"));
-    static_cast<QVBoxLayout*>(header->layout())->insertWidget(3, new CaptureBar(ctx_, *capture_, header));
+    capture_bar_ = new CaptureBar(ctx_, *capture_, header);
+    static_cast<QVBoxLayout*>(header->layout())->insertWidget(3, capture_bar_);
 }
 
 void TForm1::set_panel_text(int index, const QString& text) {

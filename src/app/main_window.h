@@ -40,6 +40,8 @@ class CardReader;
 class CardEvents;
 class VehicleFilesWarmer;
 class WeighingPrinter;
+class FileWatch;
+class CaptureBar;
 class StationCameras;
 namespace servicelog {
 class ServiceLog;
@@ -77,6 +79,9 @@ private:
     void print_site_list();
     void copy_site_list_to_clipboard();
     void open_report();
+    void follow_shared_files();
+    void wait_for_folder_in_event_loop();
+    void show_folder_busy(const QString& holder, int waited_ms);
     void show_photos(QTreeView* list);
     void build_controls();
     void build_scale();
@@ -101,6 +106,8 @@ private:
     QTimer* Timer1 = nullptr;
     std::unique_ptr<ArchiveRunner> archive_;
     std::unique_ptr<VehicleFilesWarmer> vehicle_files_;
+    // The shared data files, followed for other stations' changes.
+    FileWatch* shared_files_ = nullptr;
     ui::FileStamp tr_m_stamp_;
 
     // The remote log (konfig_net.txt [dziennik]) and its status panel.
@@ -132,6 +139,8 @@ private:
     QToolButton* SBedit_last = nullptr;
     QToolButton* SBmin = nullptr;
     QLabel* Lerror_refreshing_lvsite = nullptr;
+    // While this station waits for another holding the data folder.
+    QLabel* Lfolder_busy = nullptr;
 
     TFlogin* Flogin = nullptr;
     TFclient* Fclient = nullptr;
@@ -145,6 +154,7 @@ private:
     CardReader* card_reader_ = nullptr;
     CardEvents* card_events_ = nullptr;
     StationCameras* cameras_ = nullptr;
+    CaptureBar* capture_bar_ = nullptr;
     QToolButton* SBphotos_site = nullptr;
     QToolButton* SBphotos_last = nullptr;
 };

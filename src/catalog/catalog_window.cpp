@@ -11,6 +11,7 @@
 #include "ui/translation.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -188,6 +189,24 @@ bool CatalogWindow::search_active() const {
     return !Lsearch_enable->isHidden();
 }
 
+void CatalogWindow::follow_file() {
+    if (!isVisible())
+        return;
+    const int row = selected_row();
+    const QString code = row >= 0 ? row_code(row) : QString();
+    const QString name = row >= 0 ? row_name(row) : QString();
+    read_catalog(QFileInfo::exists(catalog_file()));
+    QWidget* focus = QApplication::focusWidget();
+    show_rows();
+    for (int i = 0; i < row_count(); ++i)
+        if (row_code(i) == code && row_name(i) == name) {
+            select_row(i);
+            break;
+        }
+    if (focus)
+        focus->setFocus();
+}
+
 void CatalogWindow::clear_search() {
     Esearch->clear();
     Lsearch_enable->hide();
@@ -280,32 +299,38 @@ void CatalogWindow::on_edit() {
     }
     const QString old_code = row_code(row);
     const QString old_name = row_name(row);
-    // Another station may have deleted or changed the line since the list was
-    // read. An editor opened with empty fields, or a change replacing nothing,
-    // would lose the operator's work silently: say so and show the file as it is.
-    auto gone = [&] {
-        if (in_file(old_code, old_name))
-            return false;
+    // Another station may have deleted the line since the list was read: an
+    // editor opened with empty fields would lose the operator's work. The
+    // store checks again, on the file as it is then.
+    if (!in_file(old_code, old_name)) {
         ctx_.dialogs->error(setup_.row_gone);
         load_list();
-        return true;
-    };
-    if (gone())
         return;
+    }
     editor_->server_unreachable = server_unreachable;
     prepare_existing(row);
     if (!ctx_.dialogs->run_modal(*editor_))
         return;
-    if (gone())
-        return;
     const QString name = entered_name();
-    const bool stored = replace_with_entered(old_code, old_name);
-    // A change that did not reach the disk must not look stored.
-    if (!stored)
+    const EditOutcome outcome =
+        store_entered_edit(old_code, old_name, [this](const QList<FieldClash>& c) { return settle(c); });
+    switch (outcome) {
+    case EditOutcome::gone:
+        ctx_.dialogs->error(setup_.row_gone);
+        load_list();
+        return;
+    case EditOutcome::failed:
+        // A change that did not reach the disk must not look stored.
         ctx_.dialogs->error(write_error_text());
+        break;
+    case EditOutcome::stored:
+    case EditOutcome::unchanged:
+    case EditOutcome::cancelled:
+        break;
+    }
     clear_search();
     load_list();
-    if (stored) {
+    if (outcome == EditOutcome::stored) {
         select_by_name(name);
         return;
     }
@@ -314,6 +339,23 @@ void CatalogWindow::on_edit() {
             select_row(i);
             break;
         }
+}
+
+ClashChoice CatalogWindow::settle(const QList<FieldClash>& clashes) const {
+    QString text = QStringLiteral("Podczas edycji te same pola zmieniono na innym stanowisku:");
+    for (const FieldClash& c : clashes)
+        text += u'\r' + setup_.field_captions.value(c.field, QStringLiteral("pole %1").arg(c.field + 1)) +
+                QStringLiteral(": tam \u201E%1\u201D, tutaj \u201E%2\u201D").arg(c.theirs, c.mine);
+    text += QStringLiteral("\rZapisać wartości wprowadzone tutaj? (Nie: zostają wartości z innego stanowiska, "
+                           "a pozostałe zmiany są zapisywane; Anuluj: nic nie jest zapisywane.)");
+    switch (ctx_.dialogs->ask_yes_no_cancel(text)) {
+    case Answer::Yes:
+        return ClashChoice::mine;
+    case Answer::No:
+        return ClashChoice::theirs;
+    default:
+        return ClashChoice::cancel;
+    }
 }
 
 void CatalogWindow::on_delete() {

@@ -5,6 +5,7 @@
 // on. Each window supplies its texts, its record type and its file.
 
 #include "core/data_folder.h"
+#include "catalog/catalog_edit.h"
 #include "catalog/operator_rights.h"
 
 #include <QDialog>
@@ -61,6 +62,7 @@ struct CatalogWindowSetup {
     const char* search_label_name = nullptr;
     const char* list_name = nullptr;
     QStringList column_captions;
+    QStringList field_captions; // by field number of a file line, for the messages on edits that clash
     QList<int> column_widths;
     QString pick_tip;                         // the list's tooltip in picking mode
     QString file_missing;                     // warning when the catalogue file is absent
@@ -86,6 +88,9 @@ public:
     // loaded, buttons shown for the mode of the picking flag, first row
     // selected, focus in the search field.
     void activate();
+    // The catalogue file changed (another station's work): an open window
+    // lists it again with the search as typed and the same row selected.
+    void follow_file();
     // Disables edit and delete for an operator whom the settings keep out of
     // the catalogue; never enables them again.
     void apply_operator_rights();
@@ -147,7 +152,10 @@ protected:
     virtual QString entered_name() const = 0;
     // Changes of the file with the record of the edit dialog; true on success.
     virtual bool add_entered() = 0;
-    virtual bool replace_with_entered(const QString& old_code, const QString& old_name) = 0;
+    // The edit of the line with this code and name, made on the line as the
+    // file has it then (catalog/catalog_edit.h).
+    virtual EditOutcome store_entered_edit(const QString& old_code, const QString& old_name,
+                                           const ClashChooser& choose) = 0;
     virtual bool remove(const QString& code, const QString& name) = 0;
     virtual QString clipboard_text() const = 0;
     virtual void print() = 0;
@@ -161,6 +169,8 @@ private:
     void clear_search();
     void show_rows();
     void select_by_name(const QString& name);
+    // Puts fields another station changed while the editor was open to the operator.
+    ClashChoice settle(const QList<FieldClash>& clashes) const;
 
     const CatalogWindowSetup setup_;
     CatalogEditDialog* editor_ = nullptr;

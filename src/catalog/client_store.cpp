@@ -142,8 +142,8 @@ QList<client_record> filter_clients(const client_catalog& catalog, const QString
     return out;
 }
 
-bool add_client(const QString& path, const client_record& r) {
-    return append_line(path, format_client_record(r));
+std::optional<QString> add_client(const QString& path, const client_record& r, const QString& proposed) {
+    return append_with_free_code(path, format_client_record(r), client_field_code, proposed);
 }
 
 bool catalog_line_matches(QStringView line, int code_field, const QString& code, const QString& name,
@@ -151,14 +151,17 @@ bool catalog_line_matches(QStringView line, int code_field, const QString& code,
     return field_view(line, code_field) == code && field_view(line, 0).left(name_cap) == name;
 }
 
-bool edit_client(const QString& path, const QString& old_code, const QString& old_name,
-                 const client_record& r) {
-    const QString new_line = format_client_record(r);
-    return rewrite_lines(path, [&](const QString& l) {
-        return QStringList{
-            catalog_line_matches(l, client_field_code, old_code, old_name, client_record::name_cap) ? new_line
-                                                                                                    : l};
-    });
+EditOutcome edit_client(const QString& path, const QString& old_code, const QString& old_name,
+                        const client_record& before, const client_record& after, const ClashChooser& choose) {
+    CatalogLineEdit edit;
+    edit.path = path;
+    edit.is_line = [&](QStringView l) {
+        return catalog_line_matches(l, client_field_code, old_code, old_name, client_record::name_cap);
+    };
+    edit.before = format_client_record(before);
+    edit.after = format_client_record(after);
+    edit.normalize = [](const QString& line) { return format_client_record(parse_client_record(line)); };
+    return edit_catalog_line(edit, choose);
 }
 
 bool delete_client(const QString& path, const QString& code, const QString& name) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "catalog/catalog_edit.h"
+
 #include <optional>
 
 namespace tx {
@@ -80,13 +82,17 @@ QList<client_record> filter_clients(const client_catalog& catalog, const QString
 bool catalog_line_matches(QStringView line, int code_field, const QString& code, const QString& name,
                           int name_cap);
 
-// Changes of klient.txt. add appends one line (creating the file); edit and
-// remove rewrite the file atomically, replacing or dropping every line that
-// catalog_line_matches the code and name. Each returns true on success; a
-// failure leaves the file unchanged.
-[[nodiscard]] bool add_client(const QString& path, const client_record& r);
-[[nodiscard]] bool edit_client(const QString& path, const QString& old_code, const QString& old_name,
-                               const client_record& r);
+// Changes of klient.txt; a failure leaves the file unchanged. remove drops
+// every line that catalog_line_matches the code and name.
+// add appends a client; its code, when it is the one the editor `proposed`
+// and another station took it meanwhile, becomes the next free one (the code
+// stored, or nullopt when nothing was written). edit changes the client of
+// this code and name from `before` (as the editor opened it) to `after`, field
+// by field on the line as it is then (catalog/catalog_edit.h).
+[[nodiscard]] std::optional<QString> add_client(const QString& path, const client_record& r,
+                                                const QString& proposed = {});
+EditOutcome edit_client(const QString& path, const QString& old_code, const QString& old_name,
+                        const client_record& before, const client_record& after, const ClashChooser& choose);
 [[nodiscard]] bool delete_client(const QString& path, const QString& code, const QString& name);
 // The first line matching this code and name; nullopt when there is none.
 std::optional<client_record> find_client(const QString& path, const QString& code, const QString& name);

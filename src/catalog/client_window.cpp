@@ -28,6 +28,10 @@ CatalogWindowSetup client_window_setup() {
         QStringLiteral("Adres"), QStringLiteral("Tel./fax"), QStringLiteral("NIP"),
         QStringLiteral("Regon")};
     s.column_widths = {60, 110, 260, 220, 100, 100, 100};
+    s.field_captions = {QStringLiteral("Nazwa kontrahenta"), QStringLiteral("Adres"),
+                        QStringLiteral(u"Skrót"),            QStringLiteral("NIP"),
+                        QStringLiteral("Kod"),               QStringLiteral("Regon"),
+                        QStringLiteral("Tel./fax")};
     s.pick_tip = QStringLiteral(u"Kliknij dwukrotnie aby wybrać klienta");
     s.file_missing = QStringLiteral("Nie znaleziono pliku z kontrahentami!");
     s.name_missing = QStringLiteral(u"Błąd!? Brak kontrahenta.");
@@ -75,13 +79,14 @@ QList<QTreeWidgetItem*> TFclient::make_rows(const QString& upper_text) {
 
 void TFclient::prepare_new() {
     client_record fresh;
-    fresh.code = QString::number(next_client_code(catalog_file()));
+    fresh.code = proposed_code_ = QString::number(next_client_code(catalog_file()));
     Fclient_edit->prepare(fresh);
 }
 
 void TFclient::prepare_existing(int row) {
     const client_record& old = rows_[row];
-    Fclient_edit->prepare(find_client(catalog_file(), old.code, old.name).value_or(old));
+    opened_ = find_client(catalog_file(), old.code, old.name).value_or(old);
+    Fclient_edit->prepare(opened_);
 }
 
 bool TFclient::in_file(const QString& code, const QString& name) const {
@@ -93,11 +98,12 @@ QString TFclient::entered_name() const {
 }
 
 bool TFclient::add_entered() {
-    return add_client(catalog_file(), Fclient_edit->record());
+    return add_client(catalog_file(), Fclient_edit->record(), proposed_code_).has_value();
 }
 
-bool TFclient::replace_with_entered(const QString& old_code, const QString& old_name) {
-    return edit_client(catalog_file(), old_code, old_name, Fclient_edit->record());
+EditOutcome TFclient::store_entered_edit(const QString& old_code, const QString& old_name,
+                                         const ClashChooser& choose) {
+    return edit_client(catalog_file(), old_code, old_name, opened_, Fclient_edit->record(), choose);
 }
 
 bool TFclient::remove(const QString& code, const QString& name) {

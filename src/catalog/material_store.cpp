@@ -117,8 +117,9 @@ long long next_material_code(const QString& path) {
     return next_numeric_code(path, material_field_code);
 }
 
-bool add_material(const QString& path, const m_record& r, int mass_decimals) {
-    return append_line(path, format_m_record(r, mass_decimals));
+std::optional<QString> add_material(const QString& path, const m_record& r, int mass_decimals,
+                                    const QString& proposed) {
+    return append_with_free_code(path, format_m_record(r, mass_decimals), material_field_code, proposed);
 }
 
 namespace {
@@ -130,12 +131,23 @@ bool is_material_line(QStringView line, const QString& code, const QString& name
 
 } // namespace
 
-bool edit_material(const QString& path, const QString& old_code, const QString& old_name, const m_record& r,
-                   int mass_decimals) {
-    const QString new_line = format_m_record(r, mass_decimals);
-    return rewrite_lines(path, [&](const QString& l) {
-        return QStringList{is_material_line(l, old_code, old_name) ? new_line : l};
-    });
+EditOutcome edit_material(const QString& path, const QString& old_code, const QString& old_name,
+                          const m_record& before, const m_record& after, int mass_decimals,
+                          const ClashChooser& choose) {
+    CatalogLineEdit edit;
+    edit.path = path;
+    edit.is_line = [&](QStringView l) { return is_material_line(l, old_code, old_name); };
+    edit.before = format_m_record(before, mass_decimals);
+    edit.after = format_m_record(after, mass_decimals);
+    edit.normalize = [mass_decimals](const QString& line) {
+        std::optional<m_record> r = parse_m_record(line);
+        if (!r)
+            return line;
+        r->price_gross = to_number(gross_price_text(r->price_net, vat_percent(r->vat))).value_or(r->price_gross);
+        return format_m_record(*r, mass_decimals);
+    };
+    edit.derived = {material_field_price_gross};
+    return edit_catalog_line(edit, choose);
 }
 
 bool delete_material(const QString& path, const QString& code, const QString& name) {

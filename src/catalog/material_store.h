@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "catalog/catalog_edit.h"
+
 #include <optional>
 
 namespace tx {
@@ -36,6 +38,7 @@ inline constexpr int material_field_stock = 2;
 inline constexpr int material_field_observed = 3;
 inline constexpr int material_field_price_net = 4;
 inline constexpr int material_field_vat = 5;
+inline constexpr int material_field_price_gross = 6;
 inline constexpr int material_field_code = 7;
 inline constexpr int material_field_cr_pin = 8;
 
@@ -66,9 +69,19 @@ void sort_materials_by_name(QList<m_record>& materials);
 
 long long next_material_code(const QString& path);
 
-[[nodiscard]] bool add_material(const QString& path, const m_record& r, int mass_decimals);
-[[nodiscard]] bool edit_material(const QString& path, const QString& old_code, const QString& old_name,
-                                 const m_record& r, int mass_decimals);
+// Appends a material; its code, when it is the one the editor `proposed` and
+// another station took it meanwhile, becomes the next free one. The code
+// stored, or nullopt when nothing was written.
+[[nodiscard]] std::optional<QString> add_material(const QString& path, const m_record& r, int mass_decimals,
+                                                  const QString& proposed = {});
+// Edits the material of this code and name from `before` (as the editor
+// opened it) to `after`, field by field on the line as it is then
+// (catalog/catalog_edit.h): the stock a weighing booked meanwhile stays unless
+// the operator changed the stock too. The gross price follows the stored net
+// price and rate.
+EditOutcome edit_material(const QString& path, const QString& old_code, const QString& old_name,
+                          const m_record& before, const m_record& after, int mass_decimals,
+                          const ClashChooser& choose);
 [[nodiscard]] bool delete_material(const QString& path, const QString& code, const QString& name);
 // The first readable line with this code and name (the name as listed, cut
 // to capacity, reaches a longer stored one).

@@ -31,6 +31,11 @@ CatalogWindowSetup material_window_setup() {
                          QStringLiteral("Cena brutto"), QStringLiteral("Min."),
                          QStringLiteral("Magazyn"),     QStringLiteral("Kod czytn.")};
     s.column_widths = {26, 26, 70, 260, 80, 45, 80, 80, 90, 70};
+    s.field_captions = {QStringLiteral(u"Nazwa materiału"), QStringLiteral(u"Stan minimalny"),
+                        QStringLiteral(u"Stan magazynu"),  QStringLiteral(u"Obserwowany"),
+                        QStringLiteral(u"Cena netto"),     QStringLiteral(u"VAT"),
+                        QStringLiteral(u"Cena brutto"),    QStringLiteral(u"Kod"),
+                        QStringLiteral(u"Kod dla czytnika kart")};
     s.pick_tip = QStringLiteral(u"Kliknij dwukrotnie aby wybrać materiał");
     s.file_missing = QStringLiteral("Nie znaleziono pliku z materiałami!");
     s.name_missing = QStringLiteral(u"Błąd!? Brak materiału.");
@@ -109,14 +114,16 @@ QList<QTreeWidgetItem*> TFmaterial::make_rows(const QString& upper_text) {
 }
 
 void TFmaterial::prepare_new() {
-    Fmaterial_edit->prepare_add(QString::number(next_material_code(catalog_file())));
+    proposed_code_ = QString::number(next_material_code(catalog_file()));
+    Fmaterial_edit->prepare_add(proposed_code_);
 }
 
 void TFmaterial::prepare_existing(int row) {
     const m_record& old = rows_[row];
     // The row was read from the file moments ago; should the line have gone
     // since, the dialog starts from what the row shows.
-    Fmaterial_edit->prepare_edit(find_material(catalog_file(), old.code, old.name).value_or(old));
+    opened_ = find_material(catalog_file(), old.code, old.name).value_or(old);
+    Fmaterial_edit->prepare_edit(opened_);
 }
 
 bool TFmaterial::in_file(const QString& code, const QString& name) const {
@@ -130,12 +137,15 @@ QString TFmaterial::entered_name() const {
 }
 
 bool TFmaterial::add_entered() {
-    return add_material(catalog_file(), Fmaterial_edit->record(), ctx_.settings.Ilosc_miejsc_dziesietnych);
+    return add_material(catalog_file(), Fmaterial_edit->record(), ctx_.settings.Ilosc_miejsc_dziesietnych,
+                        proposed_code_)
+        .has_value();
 }
 
-bool TFmaterial::replace_with_entered(const QString& old_code, const QString& old_name) {
-    return edit_material(catalog_file(), old_code, old_name, Fmaterial_edit->record(),
-                         ctx_.settings.Ilosc_miejsc_dziesietnych);
+EditOutcome TFmaterial::store_entered_edit(const QString& old_code, const QString& old_name,
+                                           const ClashChooser& choose) {
+    return edit_material(catalog_file(), old_code, old_name, opened_, Fmaterial_edit->record(),
+                         ctx_.settings.Ilosc_miejsc_dziesietnych, choose);
 }
 
 bool TFmaterial::remove(const QString& code, const QString& name) {

@@ -34,13 +34,16 @@ private:
     bool in_file(const QString& code, const QString& name) const override;
     QString entered_name() const override;
     bool add_entered() override;
-    bool replace_with_entered(const QString& old_code, const QString& old_name) override;
+    EditOutcome store_entered_edit(const QString& old_code, const QString& old_name,
+                                   const ClashChooser& choose) override;
     bool remove(const QString& code, const QString& name) override;
     QString clipboard_text() const override;
     void print_table() override;
 
     TFmaterial_edit* Fmaterial_edit = nullptr;
     material_catalog catalog_;
+    QString proposed_code_; // the code a new material's editor offered
+    m_record opened_;       // the record as the editor opened it
 };
 
 } // namespace tx

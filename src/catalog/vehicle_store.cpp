@@ -1,5 +1,7 @@
 #include "catalog/vehicle_store.h"
 
+#include "core/file_watch.h"
+
 #include "catalog/key_index.h"
 #include "core/app_context.h"
 #include "core/data_file.h"
@@ -73,22 +75,8 @@ QString format_vehicle_tare_record(const vehicle_tare_record& r) {
 
 namespace {
 
-// What tells that a file changed: a rewrite puts a new file in place (new
-// change time), an append changes size and modification time.
-struct FileStamp {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modified = 0;
-    qint64 changed = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
 FileStamp stamp_of(const QString& path) {
-    QFileInfo fi(path);
-    if (!fi.exists())
-        return {};
-    return {true, fi.size(), fi.lastModified().toMSecsSinceEpoch(),
-            fi.metadataChangeTime().toMSecsSinceEpoch()};
+    return file_stamp(path);
 }
 
 } // namespace
@@ -533,9 +521,12 @@ bool pair_matches(QStringView line, QStringView registry, QStringView registry2)
     return rest.startsWith(registry2) && (rest.size() == m || rest[m] == u'\t');
 }
 
-// A parsed file and the stamp of the file it reflects.
+// A parsed file, the stamp of the file it reflects, and how much of the file
+// it holds (the file may have grown while it was read) with the last bytes of it.
 template <class File> struct CacheSlot {
     FileStamp stamp;
+    qint64 bytes = 0;
+    QByteArray last_bytes;
     std::shared_ptr<File> file;
 };
 
@@ -549,11 +540,71 @@ template <class File> struct Cache {
 Cache<VehicleFile> g_vehicle_files;
 Cache<TareFile> g_tare_files;
 
+// The whole lines a file holds after the `held` bytes, when the file still
+// begins with them (its bytes before `held` end with `last`, a line end):
+// an unfinished last line is left for the next reading. nullopt when the file
+// was changed otherwise than by appending.
+struct AppendedLines {
+    QStringList lines;
+    QByteArray bytes;
+};
+std::optional<AppendedLines> appended_lines(const QString& path, qint64 held, const QByteArray& last) {
+    if (!last.endsWith('\n') && held > 0)
+        return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(held - last.size()))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError || !bytes.startsWith(last))
+        return std::nullopt;
+    const qsizetype end = bytes.lastIndexOf('\n') + 1;
+    AppendedLines out;
+    if (end <= last.size())
+        return out;
+    out.bytes = bytes.mid(last.size(), end - last.size());
+    for (QString& line : decode_1250(out.bytes).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        out.lines << std::move(line);
+    }
+    out.lines.removeLast(); // what follows the last line end
+    return out;
+}
+
+// Another station only appended to the file since it was parsed: the new
+// lines join the copy, as this station's own appends do, instead of a new
+// reading of half a million lines.
+template <class File> bool take_appended(CacheSlot<File>& slot, const FileStamp& now, const QString& path) {
+    if (!slot.file || !now.exists || now.identity != slot.stamp.identity || now.size < slot.bytes)
+        return false;
+    const std::optional<AppendedLines> added = appended_lines(path, slot.bytes, slot.last_bytes);
+    if (!added)
+        return false;
+    for (const QString& line : added->lines)
+        slot.file->append(line);
+    slot.bytes += added->bytes.size();
+    slot.last_bytes = (slot.last_bytes + added->bytes).right(64);
+    slot.stamp = now; // a line still being written shows in the next stamp
+    return true;
+}
+
+// The last bytes of a file before `end`, read while this station holds the
+// folder's lock (nothing else writes then).
+QByteArray last_bytes_of(const QString& path, qint64 end) {
+    QFile f(path);
+    const qint64 from = std::max<qint64>(0, end - 64);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(from))
+        return {};
+    return f.read(end - from);
+}
+
 template <class File> std::shared_ptr<const File> cached(Cache<File>& cache, const QString& path) {
     const FileStamp stamp = stamp_of(path);
     QMutexLocker lock(&cache.mutex);
     auto& slot = cache.files[path];
     if (slot.file && slot.stamp == stamp)
+        return slot.file;
+    if (take_appended(slot, stamp, path))
         return slot.file;
     // An older copy nobody else holds lends its memory to the new one.
     QString reuse = slot.file && slot.file.use_count() == 1 ? slot.file->release_text() : QString();
@@ -564,6 +615,8 @@ template <class File> std::shared_ptr<const File> cached(Cache<File>& cache, con
     if (!text)
         return nullptr;
     slot.stamp = stamp;
+    slot.bytes = text->bytes_read();
+    slot.last_bytes = text->last_bytes();
     slot.file = std::make_shared<File>(std::move(*text));
     return slot.file;
 }
@@ -636,6 +689,8 @@ void after_own_write(Cache<File>& cache, const QString& path, const std::optiona
     }
     change(*it->file);
     it->stamp = now;
+    it->bytes = now.size;
+    it->last_bytes = last_bytes_of(path, now.size);
 }
 
 } // namespace

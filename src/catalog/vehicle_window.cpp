@@ -163,6 +163,19 @@ void TFcars::activate() {
     Esearch_car->setFocus();
 }
 
+void TFcars::follow_file() {
+    if (!isVisible())
+        return;
+    const int row = selected_row();
+    const QString line = row >= 0 ? list_.line(row) : QString();
+    load_list(false);
+    for (int i = 0; i < list_.size(); ++i)
+        if (list_.line(i) == line) {
+            mark_row(i);
+            break;
+        }
+}
+
 void TFcars::set_card_reader_visible(bool visible) {
     SBread_card->setVisible(visible);
     LVcar->setColumnWidth(card_column, visible ? card_column_width : 0);

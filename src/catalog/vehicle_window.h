@@ -29,6 +29,9 @@ public:
     // What becoming active does: card button up, search cleared, full list,
     // focus in the search field.
     void activate();
+    // The vehicle files changed (another station's work): an open window
+    // lists them again with the search as typed and the same vehicle selected.
+    void follow_file();
 
     // The edit dialog this window opens (the main window wires its client picker).
     TFcars_edit& editor() { return *editor_; }

@@ -33,13 +33,20 @@ qsizetype TextLines::line_at(qsizetype pos) const {
     return qsizetype(it - spans_.begin()) - 1;
 }
 
+namespace {
+constexpr qsizetype last_bytes_kept = 64;
+}
+
 std::optional<TextLines> read_text_lines(const QString& path, QString reuse) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     if (!decodes_1250_byte_for_byte()) {
         const QByteArray all = f.readAll();
-        return TextLines(decode_1250(all));
+        TextLines lines(decode_1250(all));
+        lines.bytes_read_ = all.size();
+        lines.last_bytes_ = all.right(last_bytes_kept);
+        return lines;
     }
     // Read in blocks, each decoded straight onto the one text and split at
     // its line ends: no copy of the whole file's bytes is kept beside the
@@ -77,11 +84,14 @@ std::optional<TextLines> read_text_lines(const QString& path, QString reuse) {
                          reinterpret_cast<char16_t*>(lines.text_.data()) + length);
         const qsizetype at = length;
         length += qsizetype(n);
+        lines.last_bytes_.append(block.constData(), qsizetype(n));
+        lines.last_bytes_ = lines.last_bytes_.right(last_bytes_kept);
         const char* d = block.constData();
         for (const char* p = d; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(d + n - p)))); ++p)
             add_line(at + (p - d));
     }
     lines.text_.truncate(length);
+    lines.bytes_read_ = length;
     if (line_start < length)
         add_line(length);
     return lines;

@@ -3,6 +3,7 @@
 // catalogue of half a million lines is read in one pass over one buffer
 // instead of one string per line.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -31,6 +32,10 @@ public:
     QStringView text() const { return text_; }
     qsizetype line_at(qsizetype pos) const;
     qsizetype line_end(qsizetype i) const { return spans_[size_t(i)].start + spans_[size_t(i)].length; }
+    // The bytes of the file this text was read from, and the last of them
+    // (up to 64): what a later reading checks to know that the file only grew.
+    qint64 bytes_read() const { return bytes_read_; }
+    const QByteArray& last_bytes() const { return last_bytes_; }
     // Gives up the text's memory, for read_text_lines to reuse; no line is left.
     QString release() {
         spans_.clear();
@@ -45,6 +50,8 @@ private:
     };
     QString text_;
     std::vector<Span> spans_;
+    qint64 bytes_read_ = 0;
+    QByteArray last_bytes_;
 };
 
 // The lines of a code page 1250 file; nullopt for a missing or unreadable file.

@@ -113,6 +113,19 @@ void TFautoadd_weights::open_list() {
         LVweights->setCurrentIndex(model_.index(0, 0));
 }
 
+void TFautoadd_weights::follow_file() {
+    if (!isVisible())
+        return;
+    const std::optional<int> row = selected_row();
+    const QString time = row ? model_.at(*row).time : QString();
+    model_.reload();
+    for (int i = 0; i < model_.rowCount(); ++i)
+        if (model_.at(i).time == time) {
+            LVweights->setCurrentIndex(model_.index(i, 0));
+            break;
+        }
+}
+
 std::optional<int> TFautoadd_weights::selected_row() const {
     const QModelIndexList rows = LVweights->selectionModel()->selectedRows();
     if (rows.isEmpty())

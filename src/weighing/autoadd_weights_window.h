@@ -48,6 +48,9 @@ public:
 
     // Fills the list from the file, focuses it and selects its first row.
     void open_list();
+    // auto_waga.txt changed (a capture, or another station's pick): the open
+    // list shows it again with the same capture selected.
+    void follow_file();
     // The row chosen with "Wybierz" or a double click.
     const std::optional<CapturedWeight>& picked() const { return picked_; }
     CapturedWeightsModel& model() { return model_; }

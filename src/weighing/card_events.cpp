@@ -1,15 +1,17 @@
 #include "weighing/card_events.h"
-#include "weighing/weighing_files.h"
 
 #include "catalog/vehicle_edit_window.h"
 #include "catalog/vehicle_store.h"
 #include "catalog/vehicle_window.h"
 #include "core/app_context.h"
+#include "core/data_lock.h"
 #include "core/text_util.h"
+#include "weighing/weighing_files.h"
 #include "weighing/weighing_lists.h"
 
 #include <QApplication>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -65,6 +67,12 @@ void CardEvents::clear_material() {
 }
 
 void CardEvents::take(const CardEvent& event) {
+    // Arrived while this station waits for the data folder inside another
+    // store: carried out once that wait is over, not refused or lost.
+    if (data_lock_waiting()) {
+        QTimer::singleShot(50, this, [this, event] { take(event); });
+        return;
+    }
     if (event.card_code) {
         card_code_ = *event.card_code;
         card_time_ = event.card_time;
@@ -225,6 +233,7 @@ void CardEvents::on_material() {
         clear_material();
         return;
     }
+    const DataLock hold(ctx_.data.folder); // as for weigh_out
     const auto mass = steady_mass();
     if (!mass)
         return;
@@ -237,6 +246,9 @@ void CardEvents::on_material() {
 }
 
 void CardEvents::weigh_out(const SiteRow& row) {
+    // The folder first: should another station hold it for a while, the
+    // truck is judged on the mass as it is after that wait.
+    const DataLock hold(ctx_.data.folder);
     const auto mass = steady_mass();
     if (!mass)
         return;

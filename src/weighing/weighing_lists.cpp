@@ -361,6 +361,24 @@ void load_site_list(AppContext& ctx, QTreeWidget* list, QLabel* count_label) {
     list->setUpdatesEnabled(updates);
 }
 
+void follow_site_list(AppContext& ctx, QTreeWidget* list, QLabel* count_label) {
+    const QTreeWidgetItem* current = list->currentItem();
+    const bool was_selected = current && current->isSelected();
+    const QString doc = current ? current->text(site_col_doc) : QString();
+    const QString time_in = current ? current->text(site_col_time_in) : QString();
+    load_site_list(ctx, list, count_label);
+    if (!current)
+        return;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->text(site_col_doc) == doc && item->text(site_col_time_in) == time_in) {
+            list->setCurrentItem(item, 0, was_selected ? QItemSelectionModel::ClearAndSelect
+                                                       : QItemSelectionModel::NoUpdate);
+            return;
+        }
+    }
+}
+
 // ---- LVlast ------------------------------------------------------------------
 
 LastListModel::LastListModel(QObject* parent) : TitledTableModel(last_column_titles(), parent) {}

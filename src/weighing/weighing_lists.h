@@ -192,6 +192,9 @@ LastListModel* last_list_model(const QTreeView* list);
 // count label as it was.
 void load_site_list(AppContext& ctx, QTreeWidget* list, QLabel* count_label);
 void load_last_list(AppContext& ctx, QTreeView* list, QLabel* count_label);
+// plac.txt changed (another station's weighing): the list is read again, the
+// visit that was selected still selected while it is on site.
+void follow_site_list(AppContext& ctx, QTreeWidget* list, QLabel* count_label);
 // The same as load_last_list, cheaper after weighings were added to the
 // current month's file: while nothing the list was read from changed
 // otherwise (the settings, the day, the lines read, older month files) only

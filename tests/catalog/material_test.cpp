@@ -544,3 +544,80 @@ TEST(MaterialEdit, MassUnitsFollowTheSettingsAndTheNameStopsAtItsCapacity) {
     QTest::keyClicks(e.Emem_name, QString(300, u'x'));
     EXPECT_EQ(e.Emem_name->text().size(), m_record::name_cap);
 }
+
+// Two stations on one catalogue: an edit is made field by field on the line as
+// the file has it when OK is pressed. A weighing's stock booking made while the
+// editor was open stays; a price both changed is the operator's choice.
+TEST(MaterialWindow, AnEditKeepsWhatAnotherStationChangedMeanwhile) {
+    struct Case {
+        const char* name;
+        std::function<void(test::Workspace&)> elsewhere; // while the editor is open
+        Entry typed;
+        QList<Answer> answers;
+        const char* line; // Piasek's line afterwards
+        int questions;
+    };
+    const Case cases[] = {
+        {"a booking while the price is edited",
+         [](test::Workspace& w) { ASSERT_EQ(change_stock_in_file(w.ctx.data.material, "Piasek", 20, 2), 0); },
+         {"2", "Piasek", "11", "10", "5", "1", "23", true}, {}, "Piasek\t10.00\t25.00\tT\t11.00\t23\t13.53\t2\t1", 0},
+        {"a booking while the stock is set: the operator keeps the booking",
+         [](test::Workspace& w) { ASSERT_EQ(change_stock_in_file(w.ctx.data.material, "Piasek", 20, 2), 0); },
+         {"2", "Piasek", "11", "10", "7", "1", "23", true}, {Answer::No}, "Piasek\t10.00\t25.00\tT\t11.00\t23\t13.53\t2\t1", 1},
+        {"a price both changed: the operator's wins, the other's rate stays",
+         [](test::Workspace& w) {
+             w.write_data("material.txt", QString(materials).replace("10.00\t23\t12.30", "12.00\t8\t12.96"));
+         },
+         {"2", "Piasek", "11", "10", "5", "1", "23", true}, {Answer::Yes}, "Piasek\t10.00\t5.00\tT\t11.00\t8\t11.88\t2\t1", 1},
+        {"cancelled: nothing written",
+         [](test::Workspace& w) {
+             w.write_data("material.txt", QString(materials).replace("10.00\t23\t12.30", "12.00\t23\t14.76"));
+         },
+         {"2", "Piasek", "11", "10", "5", "1", "23", true}, {Answer::Cancel}, "Piasek\t10\t5\tT\t12.00\t23\t14.76\t2\t1", 1},
+    };
+    for (const Case& c : cases) {
+        test::Workspace w;
+        w.ctx.settings.Ilosc_miejsc_dziesietnych = 2;
+        w.write_data("vat.txt", vat_file);
+        w.write_data("material.txt", materials);
+        TFmaterial f(w.ctx);
+        ASSERT_TRUE(f.open_for_management());
+        f.select_row(column(f.LVmaterial, 3).indexOf("Piasek"));
+        w.dialogs.answers.assign(c.answers.begin(), c.answers.end());
+        w.dialogs.modal_handlers.push_back([&](QDialog& d) {
+            c.elsewhere(w);
+            return fill_and_ok(c.typed)(d);
+        });
+        f.on_edit();
+        EXPECT_EQ(w.read_data("material.txt").split("\r\n").value(0), QString::fromUtf8(c.line)) << c.name;
+        EXPECT_EQ(w.dialogs.texts(BoxKind::YesNoCancel).size(), c.questions) << c.name;
+        EXPECT_TRUE(w.dialogs.errors().isEmpty()) << c.name;
+    }
+}
+
+// Two stations adding a material at once were offered the same code; the
+// second to store takes the next free one.
+TEST(MaterialWindow, NewMaterialsOfTwoStationsNeverShareACode) {
+    test::Workspace w;
+    w.write_data("vat.txt", vat_file);
+    w.write_data("material.txt", materials);
+    TFmaterial first(w.ctx), second(w.ctx);
+    ASSERT_TRUE(first.open_for_management());
+    ASSERT_TRUE(second.open_for_management());
+    QString offered;
+    w.dialogs.modal_handlers.push_back([&](QDialog& d) {
+        auto& e = dynamic_cast<TFmaterial_edit&>(d);
+        offered = e.Emem_id->text();
+        // The other station stores its own new material with the same offer.
+        w.dialogs.modal_handlers.push_back(fill_and_ok({offered, "Glina", "1", "0", "0", "2"}));
+        second.on_add();
+        return fill_and_ok({offered, "Kreda", "1", "0", "0", "3"})(d);
+    });
+    first.on_add();
+    EXPECT_EQ(offered, "11");
+    QStringList codes;
+    for (const QString& l : read_lines_or_empty(w.ctx.data.material))
+        codes << get_field(l, material_field_code);
+    EXPECT_EQ(codes, QStringList({"2", "1", "3", "10", "11", "12"}));
+    EXPECT_TRUE(w.dialogs.errors().isEmpty());
+}

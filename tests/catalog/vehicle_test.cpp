@@ -354,6 +354,22 @@ TEST(VehicleStore, ParsedCopyFollowsOwnWritesAndOtherStations) {
         path, vehicle(QStringLiteral("WA12345"), QStringLiteral("Jan"), QStringLiteral("4"))));
     EXPECT_EQ(read_lines_or_empty(path).size(), lines_before);
 
+    // Another station appends (a whole line, then half of one, then its
+    // rest): the copy takes each whole line as it comes.
+    catalogue_view(ws);
+    auto append_bytes = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(bytes);
+    };
+    append_bytes("WZ44444\tOla\tFirma Z\t\t8\t\t\t\t\r\n");
+    EXPECT_TRUE(catalogue_view(ws).list.contains(QStringLiteral("WZ44444\tOla\tFirma Z\t\t8\t\t\t\t")));
+    append_bytes("WZ66666\tEwa\t");
+    EXPECT_FALSE(catalogue_view(ws).offered.contains(QStringLiteral("WZ66666")));
+    append_bytes("Firma E\t\t9\t\t\t\t\r\n");
+    EXPECT_TRUE(catalogue_view(ws).offered.contains(QStringLiteral("WZ66666")));
+    expect_same_as_fresh_read(ws);
+
     // Another station rewrites the file.
     catalogue_view(ws);
     ws.write_data(QStringLiteral("pojazdy.txt"), QStringLiteral("WX55555\tJan\t\t\t\t\t\t\t\n"));
