@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -151,9 +152,12 @@ void make_cold(Office& o, Cold cold) {
         forget_vehicle_files();
         return;
     }
+    // A second process adds one vehicle to the shared file, as another station does.
     static int n = 0;
     const vehicle_record v{QStringLiteral("XS%1").arg(++n, 6, 10, QChar(u'0')), QStringLiteral("Kierowca")};
-    if (!append_line(o.ctx.data.pojazdy, format_vehicle_record(v)))
+    if (QProcess::execute(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral("printf '%s\\r\\n' \"$1\" >> \"$0\""),
+                           o.ctx.data.pojazdy, format_vehicle_record(v)}) != 0)
         std::abort();
 }
 

@@ -3,11 +3,12 @@
 // through the same store the weighing dialog uses. Started twice (or more) on
 // one folder it shows whether the stations keep each other's data.
 //
-//   station_driver FOLDER NAME OPERATIONS SEED [STALE_MS [own]]
+//   station_driver FOLDER NAME OPERATIONS SEED [STALE_MS [own|sweep]]
 //
 // OPERATIONS 0 runs until killed. STALE_MS (0: the program's own) shortens
 // the age after which a lock left by a killed station is taken over. "own"
-// finishes only the vehicles this station weighed in. One line per stored weighing
+// finishes only the vehicles this station weighed in; "sweep" only finishes
+// every vehicle on site, until none is left. One line per stored weighing
 // on standard output, "I<TAB>document<TAB>registry" for an initial and
 // "F<TAB>document<TAB>registry" for a final weighing, and "E<TAB>text" for
 // each message the station would show.
@@ -67,6 +68,12 @@ public:
         ctx_.settings.Blad_gdy_brak_nrrej = false;
         ctx_.settings.Blad_gdy_brak_material = false;
         ctx_.settings.Blad_gdy_brak_klient = false;
+    }
+
+    // A final weighing of a vehicle on site; false when none is left.
+    bool sweep_step() {
+        clock_.advance_secs(1);
+        return final_weighing();
     }
 
     void step(int n) {
@@ -199,6 +206,11 @@ int main(int argc, char** argv) {
         folder += u'/';
     Station station(folder, args[2], args[4].toUInt(), args.value(6) == QStringLiteral("own"));
     const int operations = args[3].toInt();
+    if (args.value(6) == QStringLiteral("sweep")) {
+        for (int n = 0; (operations == 0 || n < operations) && station.sweep_step(); ++n) {
+        }
+        return 0;
+    }
     for (int n = 0; operations == 0 || n < operations; ++n)
         station.step(n);
     return 0;

@@ -616,6 +616,8 @@ void TForm1::build_scale() {
     connect(ports_, &ScalePorts::frame_shown, this,
             [this](const QString& text) { capture_->feed_capture(text); });
     connect(ports_, &ScalePorts::held_reading, capture_.get(), &AutoCapture::live_reading);
+    capture_->select_scale(ports_->selected_scale());
+    connect(ports_, &ScalePorts::selected_scale_changed, capture_.get(), &AutoCapture::select_scale);
     connect(ports_, &ScalePorts::panel_text, this, &TForm1::set_panel_text);
     // The weighing buttons wait for the end of an axle weighing.
     Pa_wheels->attach(Bmax_wheel_weight, BBnext_axle, Ldisplay_wheels_curr_weight,

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "core/data_lock.h"
 #include "core/ini_file.h"
+#include "core/station_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +23,9 @@ bool prepare_data_folder(AppContext& ctx) {
     if (!QDir(folder).exists())
         return false;
     ctx.data = DataFolder::at(folder);
+    ctx.station_name = StationFile::load(StationFile::path_in(ctx.working_dir)).station_name();
+    // Another station waiting for this one's lock says whom it waits for.
+    set_data_lock_station_name(ctx.station_name);
     return true;
 }
 

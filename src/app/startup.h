@@ -16,8 +16,8 @@ inline constexpr qint64 required_free_bytes = 2'000'000;
 QString second_copy_text();
 QString missing_data_folder_text();
 
-// Resolves the data folder of the working directory and sets every path; false
-// when the folder does not exist.
+// Resolves the data folder of the working directory and sets every path, and
+// names the station (konfig_net.txt); false when the folder does not exist.
 bool prepare_data_folder(AppContext& ctx);
 
 // Every setting at its default, both printers the system's current one.

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -15,6 +14,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -71,14 +71,63 @@ private:
     const std::function<void(double)>& report_;
 };
 
-// One data file as a ZIP source. The library asks for the file while it
-// writes the archive, one file after another; the file is read whole on the
-// first request and dropped when the library has taken it, so memory holds one
-// file at a time and the bytes packed are one consistent state of the file.
+// One data file as it stood when the snapshot of the folder was taken: the
+// file opened and its length noted under the lock. Appends made since lie
+// past that length and rewrites replace the file by a new one under its name,
+// so reading the open file up to the noted length gives that state.
+struct SnapshotFile {
+    std::unique_ptr<QFile> file;
+    qint64 size = 0;
+    time_t mtime = 0;
+};
+
+void raise_open_file_limit(qsizetype wanted) {
+#ifndef Q_OS_WIN
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= rlim_t(wanted))
+        return;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t(wanted));
+    setrlimit(RLIMIT_NOFILE, &limit);
+#else
+    Q_UNUSED(wanted);
+#endif
+}
+
+// Lists and opens every file of the folder under one hold of the lock, so that the
+// archive holds one state of the whole folder: a weighing finished while the
+// archive is read is either still on site or already in its month, never
+// missing from both. A folder in which no lock can be made (read-only, full)
+// cannot be written either: it is read without it. The cause of a failure, or
+// an empty text.
+QString open_snapshot(const QDir& dir, QStringList& names, std::vector<SnapshotFile>& files) {
+    const DataLock lock(dir.path());
+    if (lock.state() == DataLock::State::busy)
+        return data_lock_busy_text();
+    // Listed under the lock too: a month's first finished weighing makes its file.
+    names = archive_source_names(dir.path());
+    if (names.isEmpty())
+        return QStringLiteral("brak plików *.txt w folderze %1").arg(dir.path());
+    raise_open_file_limit(names.size() + 64);
+    for (const QString& name : names) {
+        SnapshotFile f;
+        f.file = std::make_unique<QFile>(dir.filePath(name));
+        if (!f.file->open(QIODevice::ReadOnly))
+            return name + QStringLiteral(": ") + f.file->errorString();
+        f.size = f.file->size();
+        f.mtime = time_t(f.file->fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch());
+        files.push_back(std::move(f));
+    }
+    return {};
+}
+
+// One file of the snapshot as a ZIP source. The library asks for the files
+// one after another while it writes the archive; each is read on the first
+// request and dropped when the library has taken it, so memory holds one
+// file at a time.
 class FileSource {
 public:
-    FileSource(QString path, const std::atomic<bool>* cancel, PackProgress& progress)
-        : path_(std::move(path)), cancel_(cancel), progress_(progress) {
+    FileSource(QString name, SnapshotFile& snapshot, const std::atomic<bool>* cancel, PackProgress& progress)
+        : name_(std::move(name)), snapshot_(snapshot), cancel_(cancel), progress_(progress) {
         zip_error_init(&error_);
     }
     ~FileSource() { zip_error_fini(&error_); }
@@ -89,7 +138,7 @@ public:
         return static_cast<FileSource*>(state)->handle(data, len, cmd);
     }
 
-    qint64 size() const { return size_; }
+    qint64 size() const { return snapshot_.size; }
     quint32 crc() const { return crc_; }
     const QString& failure() const { return failure_; }
 
@@ -114,18 +163,17 @@ private:
         }
         case ZIP_SOURCE_CLOSE:
             bytes_ = QByteArray();
+            snapshot_.file.reset();
             dropped_ = true;
             return 0;
         case ZIP_SOURCE_STAT: {
-            if (!load())
-                return -1;
             auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &error_);
             if (!st)
                 return -1;
             zip_stat_init(st);
             st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-            st->size = zip_uint64_t(size_);
-            st->mtime = mtime_;
+            st->size = zip_uint64_t(snapshot_.size);
+            st->mtime = snapshot_.mtime;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -143,32 +191,23 @@ private:
     bool load() {
         if (loaded_)
             return true;
-        // Held while the file is read, so an append or a rewrite by this or
-        // another station is wholly in the archive or not at all. A folder in
-        // which no lock can be made (read-only, full) cannot be written either:
-        // the file is read without it.
-        const DataLock lock = DataLock::for_file(path_);
-        if (lock.state() == DataLock::State::busy) {
-            failure_ = QFileInfo(path_).fileName() + QStringLiteral(": ") + data_lock_busy_text();
-            fail(ZIP_ER_READ, 0);
+        QFile* file = snapshot_.file.get();
+        if (!file) {
+            failure_ = name_ + QStringLiteral(": odczytany już wcześniej");
+            fail(ZIP_ER_INTERNAL, 0);
             return false;
         }
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            failure_ = QFileInfo(path_).fileName() + QStringLiteral(": ") + file.errorString();
-            fail(ZIP_ER_OPEN, 0);
-            return false;
-        }
-        bytes_ = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            failure_ = QFileInfo(path_).fileName() + QStringLiteral(": ") + file.errorString();
+        bytes_ = file->read(snapshot_.size);
+        if (file->error() != QFileDevice::NoError || bytes_.size() != snapshot_.size) {
+            // Only a change in place, which no station makes, shortens an open file.
+            failure_ = name_ + QStringLiteral(": ") +
+                       (file->error() != QFileDevice::NoError ? file->errorString()
+                                                               : QStringLiteral("plik skrócony w trakcie odczytu"));
             bytes_ = QByteArray();
             fail(ZIP_ER_READ, 0);
             return false;
         }
-        size_ = bytes_.size();
-        crc_ = crc_of(bytes_.constData(), size_);
-        mtime_ = time_t(QFileInfo(file).lastModified().toSecsSinceEpoch());
+        crc_ = crc_of(bytes_.constData(), snapshot_.size);
         loaded_ = true;
         return true;
     }
@@ -178,15 +217,14 @@ private:
         return -1;
     }
 
-    QString path_;
+    QString name_;
+    SnapshotFile& snapshot_;
     const std::atomic<bool>* cancel_;
     PackProgress& progress_;
     zip_error_t error_;
     QByteArray bytes_;
     qint64 pos_ = 0;
-    qint64 size_ = 0;
     quint32 crc_ = 0;
-    time_t mtime_ = 0;
     bool loaded_ = false;
     bool dropped_ = false;
     QString failure_;
@@ -229,9 +267,12 @@ QStringList archive_source_names(const QString& data_folder) {
 ArchiveResult write_archive(const QString& data_folder, const QString& archive_path,
                             const std::atomic<bool>* cancel, const std::function<void(double)>& progress) {
     using Status = ArchiveResult::Status;
-    const QStringList names = archive_source_names(data_folder);
-    if (names.isEmpty())
-        return finished(Status::Failed, QStringLiteral("brak plików *.txt w folderze %1").arg(data_folder));
+
+    const QDir dir(data_folder);
+    QStringList names;
+    std::vector<SnapshotFile> snapshot;
+    if (const QString cause = open_snapshot(dir, names, snapshot); !cause.isEmpty())
+        return finished(Status::Failed, cause);
 
     const QString part = archive_path + QStringLiteral(".part");
     int open_error = 0;
@@ -239,14 +280,14 @@ ArchiveResult write_archive(const QString& data_folder, const QString& archive_p
     if (!za)
         return finished(Status::Failed, zip_error_text(open_error));
 
-    const QDir dir(data_folder);
     qint64 total = 0;
-    for (const QString& name : names)
-        total += QFileInfo(dir.filePath(name)).size();
+    for (const SnapshotFile& f : snapshot)
+        total += f.size;
     PackProgress pack_progress(total, progress);
     std::vector<std::unique_ptr<FileSource>> sources;
-    for (const QString& name : names) {
-        auto source = std::make_unique<FileSource>(dir.filePath(name), cancel, pack_progress);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        auto source = std::make_unique<FileSource>(name, snapshot[size_t(i)], cancel, pack_progress);
         zip_source_t* zs = zip_source_function(za, &FileSource::callback, source.get());
         if (!zs || zip_file_add(za, name.toUtf8().constData(), zs, ZIP_FL_ENC_UTF_8) < 0) {
             const QString cause = QString::fromLocal8Bit(zip_strerror(za));

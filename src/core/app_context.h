@@ -25,6 +25,9 @@ struct AppContext {
     AppSettings settings;
     MessageTable messages;
     QString operator_name;
+    // The station's name (konfig_net.txt [stacja] nazwa, else the computer's
+    // name): in the lock file, on captures, in the logs.
+    QString station_name;
     // Program-wide flag: the client and material windows were opened to pick a row.
     bool picking = false;
     // The technical switch that shows the serial traffic log; never saved.

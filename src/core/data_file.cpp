@@ -5,11 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -435,26 +435,43 @@ void sync_folder_of(const QString& path) {
     (void)sync_calls.close(fd);
 }
 
+// The copy beside the file, a name of this process alone (a copy left by a
+// killed station is never taken for another's).
+QByteArray copy_name_for(const QByteArray& name) {
+    static std::atomic<unsigned> counter{0};
+    return name + ".nowy." + QByteArray::number(qint64(::getpid())) + '.' + QByteArray::number(++counter);
+}
+
 AtomicWriteStep write_bytes_atomic_step(const QString& path, const QByteArray& bytes) {
     const DataLock lock = DataLock::for_file(path);
     if (!lock)
         return AtomicWriteStep::Copy;
-    // Unbuffered, so a short write (a full disk) is seen here and the old file
-    // is kept instead of being replaced by a truncated copy. The copy is
-    // synced here, as the save file would ignore its sync failing.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray copy = copy_name_for(name);
+    const int fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
         return AtomicWriteStep::Copy;
-    if (f.write(bytes) != bytes.size() || sync_calls.sync(int(f.handle())) != 0) {
-        f.cancelWriting();
+    // The new file keeps the old one's permissions.
+    struct stat old_stat {};
+    if (::stat(name.constData(), &old_stat) == 0)
+        (void)::fchmod(fd, old_stat.st_mode & 07777);
+    // Written and synced whole before the rename: a full disk or a lost write
+    // keeps the old file instead of putting a truncated copy in its place.
+    const bool written = write_whole(fd, bytes.constData(), bytes.size()) && sync_calls.sync(fd) == 0;
+    if (sync_calls.close(fd) != 0 || !written) {
+        ::unlink(copy.constData());
         return AtomicWriteStep::Copy;
     }
-    if (!lock.still_held()) { // taken over meanwhile: this copy may drop another station's lines
-        f.cancelWriting();
+    // Checked last, right before the rename commits: a station whose lock was
+    // taken over while it stood still would drop another station's lines.
+    if (!lock.still_held()) {
+        ::unlink(copy.constData());
         return AtomicWriteStep::Copy;
     }
-    if (!f.commit())
+    if (::rename(copy.constData(), name.constData()) != 0) {
+        ::unlink(copy.constData());
         return AtomicWriteStep::Replace;
+    }
     sync_folder_of(path);
     return AtomicWriteStep::Done;
 }

@@ -2,11 +2,13 @@
 
 #include "core/app_context.h"
 #include "core/data_file.h"
+#include "core/data_lock.h"
 #include "core/text_util.h"
 #include "scale/scale_reading.h"
 #include "weighing/weighing_context.h"
 
 #include <QFile>
+#include <QSysInfo>
 #include <cmath>
 
 namespace tx {
@@ -75,7 +77,10 @@ std::optional<bool> CaptureSchedule::tick(const QDateTime& now, const AppSetting
 // --- the file ------------------------------------------------------------------------
 
 QString format_captured_line(const CapturedWeight& c) {
-    return c.time + u'\t' + c.mass;
+    QString line = c.time + u'\t' + c.mass;
+    if (!c.station.isEmpty() || c.scale > 0)
+        line += u'\t' + QString(c.station).replace(u'\t', u' ') + u'\t' + QString::number(c.scale);
+    return line;
 }
 
 QList<CapturedWeight> read_captured_weights(const QString& path) {
@@ -83,9 +88,52 @@ QList<CapturedWeight> read_captured_weights(const QString& path) {
     for (const QString& line : read_lines_or_empty(path)) {
         if (line.isEmpty())
             continue;
-        out.append({get_field(line, 0), get_field(line, 1)});
+        out.append({get_field(line, 0), get_field(line, 1), get_field(line, 2), get_field(line, 3).toInt()});
     }
     return out;
+}
+
+namespace {
+
+QStringList marked_stations(const QStringList& lines) {
+    QStringList names;
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty())
+            names << line.trimmed();
+    return names;
+}
+
+bool names_station(const QStringList& names, const QString& station) {
+    return names.contains(station.trimmed(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool capture_marked_on(const QString& marker, const QString& station) {
+    if (!QFile::exists(marker))
+        return false;
+    const QStringList names = marked_stations(read_lines_or_empty(marker));
+    return names.isEmpty() || names_station(names, station);
+}
+
+bool mark_capture(const QString& marker, const QString& station, bool on) {
+    const DataLock lock = DataLock::for_file(marker);
+    if (!lock)
+        return false;
+    QStringList names;
+    if (QFile::exists(marker)) {
+        const auto lines = read_lines(marker);
+        if (!lines)
+            return false;
+        names = marked_stations(*lines);
+    }
+    const QString name = station.trimmed();
+    names.removeIf([&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+    if (on)
+        names << name;
+    if (names.isEmpty())
+        return !QFile::exists(marker) || (lock.still_held() && QFile::remove(marker));
+    return write_lines_atomic(marker, names);
 }
 
 // --- capture -------------------------------------------------------------------------
@@ -105,7 +153,8 @@ void AutoCapture::feed_capture(const QString& display_text) {
     if (!stable || !capture_on_)
         return;
     const double shown = s.Masa_w_Mg ? stable->kg / 1000 : stable->kg;
-    const QString line = format_captured_line({format_datetime(now), s.format_mass_value(shown)});
+    const QString line = format_captured_line(
+        {format_datetime(now), s.format_mass_value(shown), station(), scale_});
     if (stable->replaces_last && !last_line_.isEmpty())
         replace_last_capture(line);
     else
@@ -170,15 +219,16 @@ bool AutoCapture::set_capture(bool on) {
     if (on)
         detector_.forget_last();
     emit capture_switched(on);
-    const QString& marker = ctx_.data.auto_waga_wl;
-    if (on)
-        return write_bytes_atomic(marker, {});
-    return !QFile::exists(marker) || QFile::remove(marker);
+    return mark_capture(ctx_.data.auto_waga_wl, station(), on);
 }
 
 void AutoCapture::restore_capture() {
-    if (!capture_on_ && QFile::exists(ctx_.data.auto_waga_wl))
+    if (!capture_on_ && capture_marked_on(ctx_.data.auto_waga_wl, station()))
         set_capture(true);
+}
+
+QString AutoCapture::station() const {
+    return ctx_.station_name.isEmpty() ? QSysInfo::machineHostName() : ctx_.station_name;
 }
 
 void AutoCapture::tick(const QDateTime& now) {

@@ -2,7 +2,7 @@
 // Automatic capture of stable masses, for weighing while nobody is at the
 // desk. Every mass the display shows goes through a stability detector; while
 // capture is on, each stable mass of a new vehicle becomes a line of
-// auto_waga.txt (capture time, mass). Later the operator picks one of those
+// auto_waga.txt (capture time, mass, station, scale). Later the operator picks one of those
 // lines: its mass holds the display and its time becomes the time of the next
 // weighing.
 
@@ -81,14 +81,27 @@ private:
     QDate off_day_;
 };
 
-// One line of auto_waga.txt.
+// One line of auto_waga.txt. Station and scale follow the two fields older
+// copies write and read, so that the stations sharing the file can tell whose
+// scale saw the vehicle; lines without them are read as before.
 struct CapturedWeight {
     QString time; // record date-time form
     QString mass; // display unit, mass form with "."
+    QString station;
+    int scale = 0; // 0: not recorded
 };
 QString format_captured_line(const CapturedWeight& c);
 // The lines of the file in file order; a missing file is an empty list.
 QList<CapturedWeight> read_captured_weights(const QString& path);
+
+// auto_waga_wl.txt names, one a line, the stations whose capture is on, so
+// that one station switching off leaves the others on. An empty file (as older
+// copies keep it, present exactly while on) is on for every station.
+bool capture_marked_on(const QString& marker, const QString& station);
+// Adds or removes the station under the data-folder lock, on the file as it is
+// now; the file goes when no station is left in it. False when the file could
+// not be read or written (it then stays as it was).
+[[nodiscard]] bool mark_capture(const QString& marker, const QString& station, bool on);
 
 class AutoCapture : public QObject {
     Q_OBJECT
@@ -97,14 +110,16 @@ public:
 
     // After every frame the display showed, with the display text.
     void feed_capture(const QString& display_text);
+    // The scale whose frames the display shows (1 or 2), recorded with each capture.
+    void select_scale(int scale) { scale_ = scale; }
 
-    // Switches capture on or off and keeps the marker file auto_waga_wl.txt in
-    // step (present exactly while on). False when the marker could not be
-    // written or removed; the switch holds for this run all the same.
+    // Switches capture on or off and keeps this station in the marker file
+    // auto_waga_wl.txt in step. False when the marker could not be written;
+    // the switch holds for this run all the same.
     bool set_capture(bool on);
     bool capture_on() const { return capture_on_; }
-    // Start-up after the login: capture that was on when the program last
-    // ended (the marker exists) is switched on again.
+    // Start-up after the login: capture that was on at this station when the
+    // program last ended is switched on again.
     void restore_capture();
     // The main window's 500 ms tick: the scheduled switches, and another try
     // at captures the file has not taken yet.
@@ -138,6 +153,7 @@ private:
     // Tells the station's listeners of a capture just written (`replaced`:
     // the line it took the place of, if any).
     void publish_capture(const QString& line, const QString& replaced) const;
+    QString station() const;
 
     AppContext& ctx_;
     WeighingContext& wctx_;
@@ -145,6 +161,7 @@ private:
     StabilityDetector detector_;
     CaptureSchedule schedule_;
     bool capture_on_ = false;
+    int scale_ = 1;
     QStringList unsaved_;
     // The line of the last capture, which a heavier mass of the same vehicle replaces.
     QString last_line_;

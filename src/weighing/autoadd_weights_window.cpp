@@ -14,7 +14,9 @@
 namespace tx {
 
 CapturedWeightsModel::CapturedWeightsModel(QString path, QObject* parent)
-    : TitledTableModel({QStringLiteral("Czas"), QStringLiteral("Masa")}, parent), path_(std::move(path)) {}
+    : TitledTableModel({QStringLiteral("Czas"), QStringLiteral("Masa"), QStringLiteral("Stanowisko"),
+                       QStringLiteral("Waga")},
+                      parent), path_(std::move(path)) {}
 
 void CapturedWeightsModel::reload() {
     beginResetModel();
@@ -49,14 +51,19 @@ int CapturedWeightsModel::rowCount(const QModelIndex& parent) const {
 }
 
 int CapturedWeightsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : 4;
 }
 
 QVariant CapturedWeightsModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
     const CapturedWeight& c = rows_.at(index.row());
-    return index.column() == 0 ? c.time : c.mass;
+    switch (index.column()) {
+    case 0: return c.time;
+    case 1: return c.mass;
+    case 2: return c.station;
+    default: return c.scale > 0 ? QString::number(c.scale) : QString();
+    }
 }
 
 TFautoadd_weights::TFautoadd_weights(AppContext& ctx, QWidget* parent)
@@ -75,7 +82,9 @@ TFautoadd_weights::TFautoadd_weights(AppContext& ctx, QWidget* parent)
     LVweights->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVweights->setModel(&model_);
     LVweights->header()->setStretchLastSection(true);
-    LVweights->setColumnWidth(0, 170);
+    LVweights->setColumnWidth(0, 160);
+    LVweights->setColumnWidth(1, 90);
+    LVweights->setColumnWidth(2, 150);
     col->addWidget(LVweights, 1);
 
     BBok = ui::named_button_no_autodefault(this, "BBok", QStringLiteral("Wybierz"));
@@ -99,10 +108,10 @@ TFautoadd_weights::TFautoadd_weights(AppContext& ctx, QWidget* parent)
     connect(BBcancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BBdelete, &QPushButton::clicked, this, &TFautoadd_weights::on_delete);
     connect(BBdelete_all, &QPushButton::clicked, this, &TFautoadd_weights::on_delete_all);
-    resize(420, 420);
+    resize(500, 420);
     ui::WindowTexts(this, "Fautoadd_weights")
         .keys({"Caption", "BBok", "BBcancel", "BBdelete", "BBdelete_all", "LVweights.Columns[0]",
-               "LVweights.Columns[1]", "LVweights_hint"});
+               "LVweights.Columns[1]", "LVweights.Columns[2]", "LVweights.Columns[3]", "LVweights_hint"});
 }
 
 void TFautoadd_weights::open_list() {

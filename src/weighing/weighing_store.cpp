@@ -284,8 +284,28 @@ std::optional<AxleSet> WeighingStore::finished_axles() const {
 void WeighingStore::book(const QString& material_name, double mass) {
     if (blank(material_name) || mass == 0 || !hooks_.change_stock)
         return;
-    if (const QString error = hooks_.change_stock(material_name, mass); !error.isEmpty())
-        late_errors_ << error;
+    if (const QString error = hooks_.change_stock(material_name, mass); !error.isEmpty()) {
+        if (data_lock_last_failure() == DataLockFailure::lost)
+            unbooked_.append({material_name, mass});
+        else
+            late_errors_ << error;
+    }
+}
+
+// The weighing is stored; only its booking lost the lock. A booking is a
+// change applied to the stock as it is in the file then, so one made under a
+// later hold books exactly the same.
+void WeighingStore::book_after_lost_lock() {
+    for (int attempt = 0; attempt < 3 && !unbooked_.isEmpty(); ++attempt) {
+        const DataLock lock(ctx_.data.folder);
+        if (!lock)
+            break;
+        for (const auto& [material, mass] : std::exchange(unbooked_, {}))
+            book(material, mass);
+    }
+    if (!unbooked_.isEmpty())
+        late_errors_ << write_error_text();
+    unbooked_.clear();
 }
 
 WeighingStore::Result WeighingStore::store(const DocumentFields& f, const MaterialTable& table) {
@@ -391,6 +411,7 @@ std::optional<WeighingStore::Result> WeighingStore::under_lock(const DocumentFie
                 take_capture();
         }
     }
+    book_after_lost_lock();
     for (const QString& text : std::exchange(late_errors_, {}))
         show_error(text);
     if (!gone.isEmpty()) {
@@ -562,10 +583,12 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
             }
         }
         // The finished line is in its month file; if the on-site line cannot
-        // go, the vehicle stays listed on site and nothing is lost. Its axle
-        // line on site goes with it.
+        // go, the vehicle stays listed on site and nothing is lost or booked:
+        // the next OK on it, here or at another station, finds the finished
+        // line and completes the removal and the booking. Its axle line on
+        // site goes with it.
         if (remove_site_weighing(ctx_.data, row.weight_doc, row.time_in, row.registry) != SiteRemoval::ok)
-            late_errors_ << write_error_text();
+            return write_error_text();
         // Earlier parts were booked at their intermediate weighings.
         for (const w_record& p : own)
             book(p.material_name, booked_stock_delta(p));

@@ -186,6 +186,7 @@ private:
     Result store_edit_finished(const DocumentFields& f);
     Result update_catalogue(const DocumentFields& f);
     void book(const QString& material_name, double mass);
+    void book_after_lost_lock();
     std::optional<AxleSet> finished_axles() const;
     // Runs `write` (the rewrite of the weighing's line) with the weighing's
     // axle lines in `axle_path` renamed from `old_doc` to `new_doc` first;
@@ -200,6 +201,9 @@ private:
     std::function<QString()> required_;
     int shown_number_ = 0;    // the counter when the dialog opened
     QStringList late_errors_; // messages of a hold, shown once it is released
+    // Bookings of a stored weighing that a lock taken over while this station
+    // stood still stopped: made under a new hold.
+    QList<std::pair<QString, double>> unbooked_;
     bool written_ = false;
     w_record record_;
     QList<w_record> parts_;

@@ -1,4 +1,5 @@
 #include "app/instance_guard.h"
+#include "core/data_lock.h"
 #include "app/main_layout.h"
 #include "weighing/weighing_lists.h"
 #include "app/main_window.h"
@@ -90,6 +91,10 @@ TEST(Startup, DataFolderFromTheWorkingDirectoryIni) {
     ASSERT_TRUE(prepare_data_folder(ctx));
     EXPECT_EQ(ctx.data.plac, w.dir() + "/inne/plac.txt");
     EXPECT_EQ(ctx.data.operator_file, w.dir() + "/inne/operator.txt");
+    EXPECT_EQ(ctx.station_name, QSysInfo::machineHostName());
+    write_text(w.dir() + "/konfig_net.txt", "[stacja]\r\nnazwa=Waga wjazdowa\r\n");
+    ASSERT_TRUE(prepare_data_folder(ctx));
+    EXPECT_EQ(ctx.station_name, "Waga wjazdowa");
 }
 
 TEST(Startup, MachineChecksEndTheProgramWithTheirTexts) {
@@ -240,6 +245,27 @@ TEST(MainWindow, CommandLineLoginAndRightsOfAnOrdinaryOperator) {
     EXPECT_FALSE(form.findChild<QPushButton*>("BBparams")->isEnabled());
     EXPECT_TRUE(form.findChild<QToolButton*>("SBdel_site")->isHidden());
     EXPECT_TRUE(form.findChild<QToolButton*>("SBedit_last")->isHidden());
+}
+
+// A lock left by a station that is gone (another computer's, so it is only
+// taken over once it is old) is no reason to hold up the start: the window
+// reads its lists and logs in without it, and leaves the lock alone.
+TEST(MainWindow, StartsAtOnceBesideAnotherStationsLeftLock) {
+    test::Workspace w;
+    {
+        TForm1 first(w.ctx, {"ADMINISTRATOR", "583"});
+        ASSERT_TRUE(first.start_working()); // operator.txt is made
+    }
+    const QString lock = w.ctx.data.file(data_lock_file_name());
+    const QByteArray left = "waga-serwer-2 4242 a1b2c3 7 Waga wyjazdowa\n";
+    write_text(lock, left);
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    form.show();
+    ASSERT_TRUE(form.start_working());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(w.ctx.operator_name, "ADMINISTRATOR");
+    EXPECT_EQ(w.read_bytes(lock), left);
+    EXPECT_TRUE(w.dialogs.errors().isEmpty());
 }
 
 TEST(MainWindow, CancelledLoginEndsTheProgram) {

@@ -28,6 +28,7 @@ struct Rig {
         set_decimal_separator(u'.');
         w.ctx.settings.Masa_w_Mg = false;
         w.ctx.settings.Ilosc_miejsc_dziesietnych = 0;
+        w.ctx.station_name = QStringLiteral("Waga wjazdowa");
         capture = std::make_unique<AutoCapture>(w.ctx, wctx, reading);
     }
     // Each text is shown `step_ms` after the one before.
@@ -171,12 +172,17 @@ TEST(AutoCaptureDetector, CasesOfStableMasses) {
     }
 }
 
-TEST(AutoCaptureDetector, LineHoldsTheTimeOfTheCompletingReading) {
+TEST(AutoCaptureDetector, LineHoldsTheTimeOfTheCompletingReadingTheStationAndTheScale) {
     Rig r;
     r.w.ctx.settings.Auto_waga_ilosc = 5;
+    r.capture->select_scale(2);
     ASSERT_TRUE(r.capture->set_capture(true));
     r.show(repeat("24380", 5), 1000); // from 07:04:09, one a second
-    EXPECT_EQ(r.w.read_data("auto_waga.txt"), "2024-03-05, 07:04:14\t24380\r\n");
+    EXPECT_EQ(r.w.read_data("auto_waga.txt"), "2024-03-05, 07:04:14\t24380\tWaga wjazdowa\t2\r\n");
+    const QList<CapturedWeight> read = read_captured_weights(r.w.ctx.data.auto_waga);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].station, "Waga wjazdowa");
+    EXPECT_EQ(read[0].scale, 2);
 }
 
 TEST(AutoCaptureSwitch, MarkerFileFollowsTheStateAndARestartRestoresIt) {
@@ -184,7 +190,7 @@ TEST(AutoCaptureSwitch, MarkerFileFollowsTheStateAndARestartRestoresIt) {
     QSignalSpy switched(r.capture.get(), &AutoCapture::capture_switched);
     ASSERT_TRUE(r.capture->set_capture(true));
     EXPECT_TRUE(r.marker());
-    EXPECT_EQ(r.w.read_bytes(r.w.ctx.data.auto_waga_wl), QByteArray());
+    EXPECT_EQ(r.w.read_bytes(r.w.ctx.data.auto_waga_wl), QByteArray("Waga wjazdowa\r\n"));
     // Switching on forgets the last capture: the vehicle standing now is captured.
     r.show(repeat("18004", 30));
     ASSERT_TRUE(r.capture->set_capture(false));
@@ -204,6 +210,29 @@ TEST(AutoCaptureSwitch, MarkerFileFollowsTheStateAndARestartRestoresIt) {
     AutoCapture third_run(r.w.ctx, r.wctx, r.reading);
     third_run.restore_capture();
     EXPECT_FALSE(third_run.capture_on());
+}
+
+// Two stations on one folder: each one's switch is its own, and the empty
+// marker an older copy leaves is on for both.
+TEST(AutoCaptureSwitch, EachStationSwitchesOnlyItself) {
+    test::Workspace w;
+    const QString& marker = w.ctx.data.auto_waga_wl;
+    ASSERT_TRUE(mark_capture(marker, "Waga wjazdowa", true));
+    ASSERT_TRUE(mark_capture(marker, "Waga wyjazdowa", true));
+    ASSERT_TRUE(mark_capture(marker, "waga WJAZDOWA ", true)); // the same station: listed once
+    EXPECT_EQ(w.read_bytes(marker), QByteArray("Waga wyjazdowa\r\nwaga WJAZDOWA\r\n"));
+
+    ASSERT_TRUE(mark_capture(marker, "Waga wjazdowa", false));
+    EXPECT_FALSE(capture_marked_on(marker, "Waga wjazdowa"));
+    EXPECT_TRUE(capture_marked_on(marker, "Waga wyjazdowa"));
+    ASSERT_TRUE(mark_capture(marker, "Waga wyjazdowa", false));
+    EXPECT_FALSE(QFile::exists(marker));
+
+    w.write_data("auto_waga_wl.txt", "");
+    EXPECT_TRUE(capture_marked_on(marker, "Waga wjazdowa"));
+    EXPECT_TRUE(capture_marked_on(marker, "Waga wyjazdowa"));
+    ASSERT_TRUE(mark_capture(marker, "Waga wjazdowa", false));
+    EXPECT_FALSE(QFile::exists(marker));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Two stations on one data folder, each a process of its own making initial
 // and final weighings and catalogue edits as fast as it can.
 
+#include "archive/zip_archive.h"
 #include "core/data_file.h"
 #include "core/data_lock.h"
 #include "core/text_util.h"
@@ -14,8 +15,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using namespace tx;
 
@@ -44,10 +48,13 @@ Report report_of(QProcess& p) {
     return r;
 }
 
-void start(QProcess& p, const test::Workspace& w, const QString& name, int operations, int stale_ms) {
-    p.start(QStringLiteral(TARVOMEX_STATION_DRIVER),
-            {w.ctx.data.folder, name, QString::number(operations),
-             QString::number(QRandomGenerator::global()->generate()), QString::number(stale_ms)});
+void start(QProcess& p, const test::Workspace& w, const QString& name, int operations, int stale_ms,
+           const QString& mode = {}) {
+    QStringList args{w.ctx.data.folder, name, QString::number(operations),
+                     QString::number(QRandomGenerator::global()->generate()), QString::number(stale_ms)};
+    if (!mode.isEmpty())
+        args << mode;
+    p.start(QStringLiteral(TARVOMEX_STATION_DRIVER), args);
     ASSERT_TRUE(p.waitForStarted());
 }
 
@@ -94,6 +101,30 @@ void expect_unique_numbers(const QMap<QString, QStringList>& places) {
             << registry.toStdString();
         owner[doc] = registry;
     }
+}
+
+// The weighings ("document\tregistry") in plac.txt and 202403.txt of an archive.
+QSet<QString> weighings_in_archive(const QString& zip_path) {
+    QSet<QString> out;
+    zip_t* za = zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, nullptr);
+    if (!za)
+        return out;
+    for (const char* name : {"plac.txt", "202403.txt"}) {
+        zip_stat_t st;
+        zip_file_t* zf = zip_stat(za, name, 0, &st) == 0 ? zip_fopen(za, name, 0) : nullptr;
+        if (!zf)
+            continue;
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        const bool read = zip_fread(zf, bytes.data(), st.size) == zip_int64_t(st.size);
+        zip_fclose(zf);
+        if (!read)
+            continue;
+        for (const QString& line : decode_1250(bytes).split(QStringLiteral("\r\n")))
+            if (const auto r = parse_w_record(line))
+                out.insert(r->weight_doc + u'\t' + r->registry);
+    }
+    zip_discard(za);
+    return out;
 }
 
 struct SharedFolder : ::testing::Test {
@@ -174,4 +205,80 @@ TEST_F(SharedFolder, StationKilledAtRandomMomentsDoesNotStopTheOther) {
     for (const QString& weighing : r.final)
         EXPECT_TRUE(places.value(weighing).contains("202403.txt")) << weighing.toStdString();
     expect_unique_numbers(places);
+}
+
+// A station stands still longer than the stale age (a paused machine, a
+// stalled share) again and again, in the middle of its writes; the others take
+// its lock over meanwhile. When it resumes it writes nothing under the lock it
+// lost: no weighing of the others is dropped, no number is issued twice, and
+// once the vehicles left on site are finished every stock booking is there
+// exactly once.
+TEST_F(SharedFolder, StationFrozenPastTheStaleAgeWritesNothingOnResume) {
+    const int stale_ms = 1000;
+    QProcess a, b, frozen;
+    start(a, w, "A", 250, stale_ms);
+    start(b, w, "B", 250, stale_ms);
+    start(frozen, w, "C", 120, stale_ms);
+    int freezes = 0;
+    while (frozen.state() == QProcess::Running && !frozen.waitForFinished(50 + QRandomGenerator::global()->bounded(300))) {
+        ::kill(pid_t(frozen.processId()), SIGSTOP);
+        QThread::msleep(2 * stale_ms + 200);
+        ::kill(pid_t(frozen.processId()), SIGCONT);
+        ++freezes;
+    }
+    for (QProcess* p : {&frozen, &a, &b})
+        ASSERT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(120000));
+    EXPECT_GE(freezes, 3);
+    const Report ra = report_of(a), rb = report_of(b), rc = report_of(frozen);
+    EXPECT_EQ(ra.errors, "");
+    EXPECT_EQ(rb.errors, "");
+    // Each visit is finished once: what a frozen station left half done is completed.
+    QProcess sweeper;
+    start(sweeper, w, "S", 0, stale_ms, "sweep");
+    ASSERT_TRUE(sweeper.waitForFinished(120000));
+    EXPECT_EQ(report_of(sweeper).errors, "");
+
+    QStringList unreadable;
+    const auto places = weighings_by_place(w, &unreadable);
+    EXPECT_EQ(unreadable, QStringList{});
+    for (const QString& weighing : ra.initial + rb.initial + rc.initial)
+        EXPECT_EQ(places.value(weighing), QStringList{"202403.txt"}) << weighing.toStdString();
+    expect_unique_numbers(places);
+    EXPECT_DOUBLE_EQ(stock_of(w, "Piasek"), booked_in_months(w, "Piasek"));
+    EXPECT_FALSE(QFile::exists(w.ctx.data.file(data_lock_file_name())));
+}
+
+// Archives taken while two stations weigh: each holds one state of the folder,
+// so a weighing in one archive is in every later one, on site or finished,
+// never missing from both files because it was finished between their reads.
+TEST_F(SharedFolder, ArchivesTakenWhileStationsWeighEachHoldOneStateOfTheFolder) {
+    QProcess a, b;
+    start(a, w, "A", 300, 6000);
+    start(b, w, "B", 300, 6000);
+    const auto running = [&] {
+        a.waitForFinished(0);
+        b.waitForFinished(0);
+        return a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning;
+    };
+    QTemporaryDir target;
+    QSet<QString> seen;
+    int archives = 0;
+    while (running()) {
+        const QString zip = target.filePath(QStringLiteral("arch%1.zip").arg(archives));
+        const ArchiveResult r = write_archive(w.ctx.data.folder, zip);
+        ASSERT_TRUE(r.ok()) << r.cause.toStdString();
+        const QSet<QString> now = weighings_in_archive(zip);
+        for (const QString& weighing : std::as_const(seen))
+            EXPECT_TRUE(now.contains(weighing)) << weighing.toStdString() << " missing from archive " << archives;
+        seen = now;
+        ++archives;
+        QFile::remove(zip);
+    }
+    EXPECT_GE(archives, 3);
+    EXPECT_EQ(a.exitCode(), 0);
+    EXPECT_EQ(b.exitCode(), 0);
+    QStringList unreadable;
+    const auto places = weighings_by_place(w, &unreadable);
+    for (const QString& weighing : std::as_const(seen))
+        EXPECT_TRUE(places.contains(weighing)) << weighing.toStdString();
 }
