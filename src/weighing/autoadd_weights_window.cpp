@@ -84,7 +84,7 @@ TFautoadd_weights::TFautoadd_weights(AppContext& ctx, QWidget* parent)
     LVweights->header()->setStretchLastSection(true);
     LVweights->setColumnWidth(0, 160);
     LVweights->setColumnWidth(1, 90);
-    LVweights->setColumnWidth(2, 150);
+    LVweights->setColumnWidth(2, 200);
     col->addWidget(LVweights, 1);
 
     BBok = ui::named_button_no_autodefault(this, "BBok", QStringLiteral("Wybierz"));
@@ -108,7 +108,7 @@ TFautoadd_weights::TFautoadd_weights(AppContext& ctx, QWidget* parent)
     connect(BBcancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BBdelete, &QPushButton::clicked, this, &TFautoadd_weights::on_delete);
     connect(BBdelete_all, &QPushButton::clicked, this, &TFautoadd_weights::on_delete_all);
-    resize(500, 420);
+    resize(560, 420);
     ui::WindowTexts(this, "Fautoadd_weights")
         .keys({"Caption", "BBok", "BBcancel", "BBdelete", "BBdelete_all", "LVweights.Columns[0]",
                "LVweights.Columns[1]", "LVweights.Columns[2]", "LVweights.Columns[3]", "LVweights_hint"});

@@ -38,6 +38,7 @@ struct CaptureWindow {
         w.write_data("auto_waga.txt", "2024-03-04, 22:15:01\t24380\n2024-03-04, 23:40:12\t18004\n");
         if (marker)
             w.write_data("auto_waga_wl.txt", "");
+        w.ctx.station_name = QStringLiteral("Waga 1");
         form = std::make_unique<TForm1>(w.ctx, QStringList{"ADMINISTRATOR", "583"});
         EXPECT_TRUE(form->start_working());
         scale = w.ports.made.at(0);
@@ -200,7 +201,7 @@ TEST(CaptureFlow, CaptureTheDiskRefusesIsMarkedUntilWritten) {
     EXPECT_EQ(c.captured().size(), 2);
     // the next tick of Timer1 writes it
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.captured().size() == 3; }, 5000));
-    EXPECT_EQ(c.captured().back(), "2024-03-05, 07:04:09\t31260");
+    EXPECT_EQ(c.captured().back(), "2024-03-05, 07:04:09\t31260\tWaga 1\t1");
     EXPECT_FALSE(mark->isVisibleTo(c.form.get()));
 }
 

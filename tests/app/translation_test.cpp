@@ -93,7 +93,7 @@ TEST(Translation, EveryWindowKeyHasItsControlAndTheKeyListIsTheProgramsOwn) {
     ui::TFinput input_box(&form); // built for each question; its keys live with it
     EXPECT_EQ(ui::InterfaceTexts::instance().unresolved_keys(), QStringList());
     const QStringList keys = program_keys();
-    EXPECT_EQ(keys.filter(QStringLiteral("tr_i_en.ini\t")).size(), 426);
+    EXPECT_EQ(keys.filter(QStringLiteral("tr_i_en.ini\t")).size(), 428);
     EXPECT_EQ(keys.filter(QStringLiteral("tr_m_en.ini\t")).size(), 208);
     // The list beside the shipped files is rewritten with
     // TARVOMEX_WRITE_TRANSLATION_KEYS=1 after a window gains or loses a key.
