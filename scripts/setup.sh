@@ -10,7 +10,7 @@ libreoffice-calc-nogui python3-openpyxl python3-xlrd \
 qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
 gir1.2-gst-rtsp-server-1.0 python3-gi \
 libqt6sql6-odbc libqt6sql6-sqlite unixodbc odbc-postgresql libsqliteodbc postgresql \
-mariadb-server odbc-mariadb $*"
+mariadb-server odbc-mariadb chromium $*"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -5,6 +5,7 @@
 #include "app/pictures.h"
 #include "app/startup.h"
 #include "app/station_cameras.h"
+#include "app/station_network.h"
 #include "app/status_panels.h"
 #include "archive/archive_runner.h"
 #include "camera/camera_panel.h"
@@ -158,6 +159,11 @@ TForm1::TForm1(AppContext& ctx, QStringList arguments, QWidget* parent)
             [this](const QString& text) { ports_->log_traffic(mark_fault, text); });
     follow_shared_files();
     wait_for_folder_in_event_loop();
+    network_ = new StationNetwork(ctx_, *ports_, this);
+    connect(network_, &StationNetwork::folder_reachable, this, [this](bool reachable, const QString& reason) {
+        Lerror_refreshing_lvsite->setToolTip(reason);
+        Lerror_refreshing_lvsite->setVisible(!reachable);
+    });
 }
 
 TForm1::~TForm1() {
@@ -657,6 +663,7 @@ bool TForm1::start_working() {
     refresh_translations();
     SBmin->setVisible(false);
     apply_startup_printer_rule(ctx_);
+    network_->prepare();
     ports_->open_all_ports();
     ports_->show_simulated_mass();
     if (ctx_.settings.Tryb_pelnoekranowy) {
@@ -669,6 +676,7 @@ bool TForm1::start_working() {
         return false;
     }
     start_service_log();
+    network_->start();
     if (!run_login(ctx_, *Flogin, arguments_)) {
         close();
         return false;

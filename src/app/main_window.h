@@ -43,6 +43,7 @@ class WeighingPrinter;
 class FileWatch;
 class CaptureBar;
 class StationCameras;
+class StationNetwork;
 namespace servicelog {
 class ServiceLog;
 class LogIndicator;
@@ -113,6 +114,8 @@ private:
     // The remote log (konfig_net.txt [dziennik]) and its status panel.
     std::unique_ptr<servicelog::ServiceLog> service_log_;
     servicelog::LogIndicator* log_indicator_ = nullptr;
+    // konfig_net.txt: the weight service, following another station, the folder check.
+    StationNetwork* network_ = nullptr;
     StatusPanels* status_bar_ = nullptr;
     StatusPanels* status_bar2_ = nullptr;
     QTreeWidget* LVsite = nullptr;

@@ -104,8 +104,13 @@ void ScalePorts::notice_lost_ports() {
 
 void ScalePorts::open_all_ports() {
     const AppSettings& s = ctx_.settings;
-    open_device_port(PortRole::Scale1, s.Numer_portu, s.Predkosc_transmisji);
-    if (s.Numer_portu2 != port_switched_off)
+    if (network_source())
+        emit panel_text(panel_scale1, network_source_);
+    else
+        open_device_port(PortRole::Scale1, s.Numer_portu, s.Predkosc_transmisji);
+    if (network_source())
+        emit panel_text(panel_scale2, ctx_.msg(u"M_FMAIN_NONE_WEIGHT2"));
+    else if (s.Numer_portu2 != port_switched_off)
         open_device_port(PortRole::Scale2, s.Numer_portu2, s.Predkosc_transmisji2);
     else
         emit panel_text(panel_scale2, ctx_.msg(u"M_FMAIN_NONE_WEIGHT2"));
@@ -134,7 +139,7 @@ void ScalePorts::close_all_ports() {
 }
 
 bool ScalePorts::second_scale_configured() const {
-    return ctx_.settings.Numer_portu2 != port_switched_off;
+    return !network_source() && ctx_.settings.Numer_portu2 != port_switched_off;
 }
 
 // --- frames -----------------------------------------------------------------------
@@ -198,8 +203,11 @@ void ScalePorts::parse(const QString& frame, Source source, const QString& time)
     }
     if (frame.isEmpty())
         return;
-    const QString text =
-        frame_display_text(frame, ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.settings.Masa_w_Mg);
+    show_reading(frame_display_text(frame, ctx_.settings.Ilosc_miejsc_dziesietnych, ctx_.settings.Masa_w_Mg),
+                 source);
+}
+
+void ScalePorts::show_reading(const QString& text, Source source) {
     display_from_device_ = source == Source::Device;
     if (display_held_()) {
         emit held_reading(text);
@@ -216,6 +224,27 @@ void ScalePorts::forward_to_display(const QByteArray& bytes) {
         (void)display.write(bytes); // a lost repeat on the driver's display is harmless
 }
 
+// --- a weight that another station reads --------------------------------------------
+
+void ScalePorts::set_network_source(const QString& description) {
+    network_source_ = description;
+}
+
+void ScalePorts::take_network_reading(const QString& display_text, const QString& logged) {
+    silent_ticks_ = 0;
+    scale_log_.add(frame_time(), mark_received, logged);
+    if (display_text == no_signal_text) {
+        show_no_signal();
+        return;
+    }
+    show_reading(display_text, Source::Device);
+}
+
+void ScalePorts::network_reading_lost(const QString& reason) {
+    log_traffic(mark_fault, reason);
+    show_no_signal();
+}
+
 // --- query cycle --------------------------------------------------------------------
 
 void ScalePorts::toggle_query_timer() {
@@ -229,6 +258,9 @@ void ScalePorts::query_tick() {
     frame_time_.clear();
     ++silent_ticks_;
     notice_lost_ports();
+    // The other station's weight times out by itself (network_reading_lost).
+    if (network_source())
+        return;
     if (!port(PortRole::Scale1).is_open()) {
         // No query cycle without the scale 1 port, but the reading must not
         // outlive its source: scale 1 lost while read (an unplugged adapter

@@ -70,6 +70,19 @@ public:
     void parse_frame(const QString& frame);
     const FrameAssembler& frame_buffer() const { return assembler_; }
 
+    // --- a weight that another station reads --------------------------------
+    // The display follows another station's indicator over the network: the
+    // scale ports stay closed and scale 1's status panel names the source.
+    void set_network_source(const QString& description);
+    bool network_source() const { return !network_source_.isEmpty(); }
+    // A reading of the other station: logged like a frame and shown like an
+    // indicator's mass (`display_text` is already in this station's unit and
+    // decimals; the empty text and the no-signal text as they are).
+    void take_network_reading(const QString& display_text, const QString& logged);
+    // The other station's weight is gone: the fault is logged and the display
+    // shows no signal.
+    void network_reading_lost(const QString& reason);
+
     // --- query cycle of scale 1 -----------------------------------------------
     QTimer& query_timer() { return timer_; }
     void start_query_timer() { timer_.start(); }
@@ -139,6 +152,8 @@ private:
     void forward_to_display(const QByteArray& bytes);
     void send_query(int kind);
     void show_no_signal();
+    // Puts a display text from an indicator, a typed frame or the simulation on the display.
+    void show_reading(const QString& text, Source source);
     static int panel_of(PortRole role);
     void report_no_connection(PortRole role, int number, int baud);
     void notice_lost_ports();
@@ -168,6 +183,8 @@ private:
         int baud = 0;
     };
     std::array<OpenedAs, 5> opened_{};
+    // Where the weight comes from when another station reads it; empty for the ports.
+    QString network_source_;
     // Timer ticks since the last frame reached the parser, whichever port is open.
     long long silent_ticks_ = 0;
 };

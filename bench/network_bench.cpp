@@ -1,0 +1,215 @@
+// What the network station mode costs, measured as it runs between stations:
+//  - a frame from the publisher's indicator to the follower's display: two
+//    weight_station processes on the loopback, the frame written to the
+//    publisher's pseudo-terminal, the time until the follower shows it;
+//  - the publisher's processor time with 100 clients on the weight stream
+//    (indicator changing at 10 frames a second);
+//  - /api/weighings over a month file of 10,000 weighings.
+
+#include "../tests/network/http_client.h"
+#include "../tests/scale/pty.h"
+#include "core/data_file.h"
+#include "core/data_folder.h"
+#include "core/text_util.h"
+#include "network/weight_service.h"
+#include "weighing/w_record.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTcpSocket>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+using namespace tx;
+
+namespace {
+
+const QByteArray key = "0123456789abcdef-bench";
+
+void write_file(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+}
+
+struct StationProcess {
+    QProcess p;
+    QStringList shown;
+    StationProcess(const QString& dir) {
+        QDir().mkpath(dir + "/dane");
+        p.start(TARVOMEX_WEIGHT_STATION, {dir});
+        p.waitForStarted();
+    }
+    ~StationProcess() {
+        p.terminate();
+        if (!p.waitForFinished(5000))
+            p.kill();
+    }
+    void take() {
+        while (p.canReadLine()) {
+            const QString line = QString::fromUtf8(p.readLine()).trimmed();
+            if (line.startsWith("D\t"))
+                shown << line.mid(2);
+        }
+    }
+    bool wait_for(const QString& text, int ms = 10000) {
+        return QTest::qWaitFor(
+            [&] {
+                take();
+                return !shown.isEmpty() && shown.last() == text;
+            },
+            ms);
+    }
+    // Processor time (user + system) in clock ticks, from /proc.
+    long long cpu_ticks() const {
+        QFile f(QString("/proc/%1/stat").arg(p.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray stat = f.readAll();
+        const QList<QByteArray> fields = stat.sliced(stat.lastIndexOf(')') + 2).split(' ');
+        return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    }
+};
+
+QByteArray service_file(quint16 port) {
+    return "[usluga]\nwlaczona=1\nport=" + QByteArray::number(port) + "\nklucz=" + key + "\n";
+}
+
+QByteArray follower_file(quint16 port) {
+    return "[odbiorca]\nwlaczony=1\nadres=127.0.0.1\nport=" + QByteArray::number(port) + "\nklucz=" + key + "\n";
+}
+
+QByteArray frame(int mass) {
+    return "\x02" + QByteArray::number(mass).rightJustified(6, '0') + "kg\r\n";
+}
+
+void BM_FrameToFollowerDisplay(benchmark::State& state) {
+    QTemporaryDir tmp;
+    test::PtyPair indicator;
+    const QString pub = tmp.filePath("pub"), fol = tmp.filePath("fol");
+    QDir().mkpath(pub);
+    QDir().mkpath(fol);
+    write_file(pub + "/konfig.ini", "[porty]\nCOM1=" + indicator.slave().toLocal8Bit() + "\n");
+    const quint16 port = test::free_port();
+    write_file(pub + "/konfig_net.txt", service_file(port));
+    write_file(fol + "/konfig_net.txt", follower_file(port));
+    StationProcess publisher(pub), follower(fol);
+    indicator.write(frame(10000) + "\x02");
+    if (!follower.wait_for("10000", 20000)) {
+        state.SkipWithError("the follower never showed the first mass");
+        return;
+    }
+    std::vector<double> ms;
+    int mass = 10000;
+    for (auto _ : state) {
+        mass += 20;
+        // Past the publisher's 10-a-second bound, so each change goes out at once.
+        QTest::qWait(120);
+        QElapsedTimer t;
+        t.start();
+        indicator.write(frame(mass) + "\x02");
+        if (!follower.wait_for(QString::number(mass))) {
+            state.SkipWithError("a mass did not arrive");
+            return;
+        }
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(ms.back() / 1000);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+}
+BENCHMARK(BM_FrameToFollowerDisplay)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
+void BM_PublisherCpuWithHundredStreamClients(benchmark::State& state) {
+    QTemporaryDir tmp;
+    test::PtyPair indicator;
+    const QString pub = tmp.filePath("pub");
+    QDir().mkpath(pub);
+    write_file(pub + "/konfig.ini", "[porty]\nCOM1=" + indicator.slave().toLocal8Bit() + "\n");
+    const quint16 port = test::free_port();
+    write_file(pub + "/konfig_net.txt", service_file(port));
+    StationProcess publisher(pub);
+    QTest::qWait(1000);
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    qint64 received = 0;
+    for (int i = 0; i < 100; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost("127.0.0.1", port);
+        s->waitForConnected(5000);
+        s->write("GET /api/weight/stream HTTP/1.1\r\nAuthorization: Bearer " + key + "\r\n\r\n");
+        QObject::connect(s.get(), &QTcpSocket::readyRead, [&received, raw = s.get()] { received += raw->readAll().size(); });
+        clients.push_back(std::move(s));
+    }
+    const long tick = sysconf(_SC_CLK_TCK);
+    for (auto _ : state) {
+        const long long before = publisher.cpu_ticks();
+        QElapsedTimer t;
+        t.start();
+        int mass = 10000;
+        // Ten seconds of a truck's mass changing with every frame, 10 frames a second.
+        while (t.elapsed() < 10000) {
+            indicator.write(frame(mass += 20) + "\x02");
+            QTest::qWait(100);
+        }
+        const double cpu_s = double(publisher.cpu_ticks() - before) / double(tick);
+        state.counters["publisher_cpu_percent"] = 100.0 * cpu_s / (double(t.elapsed()) / 1000);
+        state.counters["stream_bytes_per_client_s"] = double(received) / 100 / (double(t.elapsed()) / 1000);
+    }
+}
+BENCHMARK(BM_PublisherCpuWithHundredStreamClients)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WeighingsOfAMonth(benchmark::State& state) {
+    set_decimal_separator(u'.');
+    QTemporaryDir tmp;
+    QDir().mkpath(tmp.filePath("dane"));
+    const DataFolder data = DataFolder::at(tmp.filePath("dane") + "/");
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i) {
+        w_record r;
+        r.weight_doc = QString("%1/03/2024").arg(i + 1);
+        r.time_in = QDateTime(QDate(2024, 3, 1 + i % 31), QTime(6, 0), QTimeZone::UTC).addSecs(i);
+        r.time_out = r.time_in.addSecs(1800);
+        r.kind = kind_receipt;
+        r.weight_in = 24380;
+        r.weight_out = 9100;
+        r.weight_net = 15280;
+        r.registry = QString("KR%1").arg(10000 + i);
+        r.driver = QString::fromUtf8("Grzegorz Brzęczyszczykiewicz");
+        r.client_name = QString::fromUtf8("Przedsiębiorstwo Żwirowe \"Łęg\" Sp. z o.o. %1").arg(i % 500);
+        r.client_address = QString::fromUtf8("ul. Wagowa 1, 00-001 Miasto");
+        r.material_name = QString::fromUtf8("Piasek płukany");
+        r.operator_name = "ADMINISTRATOR";
+        r.vat = "23";
+        r.price_net = 45.5;
+        r.price_gross = 55.97;
+        r.total_price_net = 695.24;
+        r.total_vat = 159.91;
+        r.total_price_gross = 855.15;
+        r.weight_dirty = -1;
+        lines << format_w_record(r, 0);
+    }
+    write_file(data.file("202403.txt"), encode_1250(lines.join("\r\n") + "\r\n"));
+    network::ServiceConfig c;
+    c.enabled = true;
+    c.key = key;
+    network::WeightService service(c, "W", data, [] { return network::DisplayReading{}; });
+    service.start();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const auto a = test::get(service.port(), "/api/weighings?from=2024-03-01&to=2024-03-31", key);
+        if (a.status != 200) {
+            state.SkipWithError("no answer");
+            return;
+        }
+        bytes = a.body.size();
+    }
+    state.counters["body_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_WeighingsOfAMonth)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
