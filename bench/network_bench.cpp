@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTcpSocket>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -172,7 +173,7 @@ void BM_WeighingsOfAMonth(benchmark::State& state) {
     for (int i = 0; i < 10000; ++i) {
         w_record r;
         r.weight_doc = QString("%1/03/2024").arg(i + 1);
-        r.time_in = QDateTime(QDate(2024, 3, 1 + i % 31), QTime(6, 0), QTimeZone::UTC).addSecs(i);
+        r.time_in = QDateTime(QDate(2024, 3, 1 + i % 31), QTime(6, 0), Qt::UTC).addSecs(i);
         r.time_out = r.time_in.addSecs(1800);
         r.kind = kind_receipt;
         r.weight_in = 24380;

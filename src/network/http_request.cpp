@@ -14,7 +14,7 @@ std::optional<QString> decoded(QByteArrayView raw, bool plus_is_space) {
     if (plus_is_space)
         bytes.replace('+', ' ');
     const QByteArray plain = QByteArray::fromPercentEncoding(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(plain);
     if (utf8.hasError() || text.contains(QChar(0)))
         return std::nullopt;

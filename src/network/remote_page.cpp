@@ -56,6 +56,8 @@ function show(m) {
   stale = setTimeout(() => noSignal("Brak danych z wagi"), 1500);
 }
 
+// A key typed into the address afterwards takes effect at once.
+window.addEventListener("hashchange", () => location.reload());
 const key = decodeURIComponent(location.hash.slice(1));
 if (!key) {
   noSignal("Dopisz klucz do adresu strony: /#klucz");

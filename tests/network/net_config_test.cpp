@@ -27,7 +27,7 @@ TEST(NetConfig, ReadsServiceAndFollowerAndRefusesBadValuesByLine) {
         {QString("[usluga]\nwlaczona=1\nadres=waga.local\n") + key, false, false, "[usluga] adres=waga.local"},
         {QString("[odbiorca]\nwlaczony=1\nadres=a b\n") + key, false, false, "[odbiorca] adres=a b"},
         // A wrong follower leaves the service on, and the other way round.
-        {QString("[usluga]\nwlaczona=1\n") + key + "[odbiorca]\nwlaczony=1\nport=x\n" + key, true, false,
+        {QString("[usluga]\nwlaczona=1\n") + key + "[odbiorca]\nwlaczony=1\nadres=10.0.0.2\nport=x\n" + key, true, false,
          "[odbiorca] port=x"},
         // Both at once: the station serves and refuses to follow.
         {QString("[usluga]\nwlaczona=1\n") + key + "[odbiorca]\nwlaczony=1\nadres=10.0.0.2\n" + key, true, false,

@@ -8,6 +8,7 @@
 #include "network/weight_message.h"
 #include "scale/frame.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -68,7 +69,7 @@ TEST(WeightMessage, OnlyTheSignedBytesUnderTheRightKeyAreTaken) {
     s.mass = 18020;
     s.unit = "kg";
     s.steady = true;
-    s.time = QDateTime(QDate(2024, 3, 5), QTime(7, 4, 9, 5), QTimeZone::UTC);
+    s.time = QDateTime(QDate(2024, 3, 5), QTime(7, 4, 9, 5), Qt::UTC);
     s.seq = 41;
     s.epoch = 1709621049000;
     const QByteArray line = signed_message(s, key);

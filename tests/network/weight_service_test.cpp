@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -44,7 +45,7 @@ w_record finished(const QString& doc, QDateTime out, double net) {
 }
 
 QDateTime at(int y, int m, int d, int h = 7) {
-    return QDateTime(QDate(y, m, d), QTime(h, 0), QTimeZone::UTC);
+    return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC);
 }
 
 struct ServiceRig {
@@ -207,9 +208,13 @@ TEST(WeightService, BoundsConnectionsAndDropsRequestsThatNeverEnd) {
     for (int i = 0; i < WeightService::max_clients; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost("127.0.0.1", r.port());
+        // One by one, so the listen queue never overflows into the kernel's retries.
+        ASSERT_TRUE(idle.back()->waitForConnected(patience_ms));
+        QCoreApplication::processEvents();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.service->connection_count() == WeightService::max_clients; },
-                                patience_ms));
+                                patience_ms))
+        << r.service->connection_count();
     // One too many is told so and closed; the others stay.
     EXPECT_EQ(test::get(r.port(), "/api/weight", key).status, 503);
     // A head that does not come whole in time gets 408 and the connection is closed.
