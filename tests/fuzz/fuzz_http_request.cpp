@@ -8,6 +8,7 @@
 #include "network/http_request.h"
 #include "network/weight_message.h"
 
+using namespace tx;
 using namespace tx::network;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
