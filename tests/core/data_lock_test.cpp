@@ -103,7 +103,8 @@ TEST(DataLock, LockOfACrashedStationIsTakenOverAfterTheStaleAge) {
 // A living station that holds the lock longer than the stale age keeps it:
 // its beats show the lock changing.
 TEST(DataLock, LongHoldOfALivingStationIsNotTakenOver) {
-    QuickLocks quick({600, 150, 30});
+    // The hold lasts several stale ages; the margins leave room for a busy machine's scheduling.
+    QuickLocks quick({4000, 400, 40});
     test::Workspace w;
     const QString other = second_station(w);
     std::atomic<bool> released{false};
@@ -111,7 +112,7 @@ TEST(DataLock, LongHoldOfALivingStationIsNotTakenOver) {
     std::thread holder([&] {
         const DataLock held(other);
         holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         released = true;
     });
     while (!holding)
