@@ -7,8 +7,10 @@
 #include "support/workspace.h"
 #include "weighing/weighing_dialog.h"
 #include "weighing/weighing_lists.h"
+#include "weighing/w_record.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -140,4 +142,60 @@ TEST(MainWindowFlow, SimulatedMassCarriesAMassCorrectionNote) {
     form.findChild<QPushButton*>("BBweight1")->click();
     EXPECT_EQ(shown_note, "");
     EXPECT_EQ(get_field(read_lines_or_empty(w.ctx.data.plac).value(0), 32), "");
+}
+
+namespace {
+
+// Another station's write: a second process appends a line to a shared file,
+// or puts a new copy in its place.
+void other_station_appends(const QString& path, const QString& line) {
+    ASSERT_EQ(QProcess::execute("/bin/sh", {"-c", "printf '%s\\r\\n' \"$1\" >> \"$0\"", path, line}), 0);
+}
+void other_station_rewrites(const QString& path, const QString& line) {
+    ASSERT_EQ(QProcess::execute("/bin/sh", {"-c", "printf '%s\\r\\n' \"$1\" > \"$0.nowy\" && mv \"$0.nowy\" \"$0\"",
+                                            path, line}),
+              0);
+}
+
+
+} // namespace
+
+// The lists follow what another station does in the shared folder, with no
+// write and no "Odśwież" here: a vehicle weighed in there appears on site, one
+// finished there leaves the site and shows among the finished.
+TEST(MainWindowFlow, ListsFollowAnotherStationsWeighings) {
+    test::Workspace w;
+    w.write_data("konfig.ini", "Masa_w_Mg=0\nDrukowanie_dok_wazenia=3\nDrukowanie_dok_wazenia_norvel=3\n");
+    w.write_data("vat.txt", "23\n");
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    test::FakeSerialPort& scale = *w.ports.made[0];
+    scale.inject("\x02"
+                 "024580\x02");
+    weigh_with_registry(w, "KR12345");
+    form.findChild<QPushButton*>("BBweight1")->click();
+    auto* site = form.findChild<QTreeWidget*>("LVsite");
+    auto* last = form.findChild<QTreeView*>("LVlast");
+    ASSERT_EQ(site->topLevelItemCount(), 1);
+    const auto mine = parse_w_record(read_lines_or_empty(w.ctx.data.plac).value(0));
+    ASSERT_TRUE(mine);
+
+    w_record other = *mine;
+    other.registry = "WX55555";
+    other.weight_doc = "dw-2/2024";
+    const QString theirs = format_w_record(other, 0);
+    other_station_appends(w.ctx.data.plac, theirs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return site->topLevelItemCount() == 2; }, 3000));
+    EXPECT_EQ(form.findChild<QLabel*>("Lcount_lvsite")->text(), "(2)");
+
+    // KR12345 finished at the other station.
+    w_record finished = *mine;
+    finished.time_out = finished.time_in.addSecs(1800);
+    finished.weight_out = 10000;
+    finished.weight_net = 14580;
+    other_station_appends(w.ctx.data.file("202403.txt"), format_w_record(finished, 0));
+    other_station_rewrites(w.ctx.data.plac, theirs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return site->topLevelItemCount() == 1; }, 3000));
+    EXPECT_EQ(site->topLevelItem(0)->text(1), "WX55555");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return last->model()->rowCount() == 1; }, 3000));
 }
