@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -109,6 +110,25 @@ void BM_WriteArchive(benchmark::State& state) {
     state.counters["peak_rss_MB"] = double(peak_rss_mb());
 }
 BENCHMARK(BM_WriteArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The peer: Info-ZIP's zip at its default level 6 over the same files.
+void BM_ZipCommandLevel6(benchmark::State& state) {
+    const QString data = data_folder();
+    QTemporaryDir target;
+    qint64 zip_size = 0;
+    for (auto _ : state) {
+        const QString zip = target.path() + "/z.zip";
+        QProcess p;
+        p.setWorkingDirectory(data);
+        p.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zip -q -6 \"$0\" *.txt"), zip});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+            state.SkipWithError("zip failed");
+        zip_size = QFileInfo(zip).size();
+        QFile::remove(zip);
+    }
+    state.counters["zip_MB"] = double(zip_size) / 1e6;
+}
+BENCHMARK(BM_ZipCommandLevel6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The longest gap between two 5 ms timer events of the event loop while
 // `busy` holds (checked at each event): the longest stall the operator could

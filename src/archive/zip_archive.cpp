@@ -289,9 +289,12 @@ ArchiveResult write_archive(const QString& data_folder, const QString& archive_p
         const QString& name = names[i];
         auto source = std::make_unique<FileSource>(name, snapshot[size_t(i)], cancel, pack_progress);
         zip_source_t* zs = zip_source_function(za, &FileSource::callback, source.get());
-        if (!zs || zip_file_add(za, name.toUtf8().constData(), zs, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zs ? zip_file_add(za, name.toUtf8().constData(), zs, ZIP_FL_ENC_UTF_8) : -1;
+        // Deflate's usual level 6: the library's default takes the maximum,
+        // half as fast again for under a percent of size on these texts.
+        if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) < 0) {
             const QString cause = QString::fromLocal8Bit(zip_strerror(za));
-            if (zs)
+            if (zs && index < 0)
                 zip_source_free(zs);
             zip_discard(za);
             return finished(Status::Failed, cause);
