@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <random>
@@ -230,8 +231,16 @@ void BM_OpenWeighingDialog(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWeighingDialog)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
+// Syncs of data files and folders, counted while an OK runs.
+std::atomic<long> syncs{0};
+int counted_sync(int fd) {
+    ++syncs;
+    return default_file_sync_calls().sync(fd);
+}
+
 // The final weighing's OK through storing, removal from the site and both
 // list reloads; `known` vehicles are in the catalogue with the same fields.
+// Also tells the syncs an OK makes.
 void BM_FinalWeighingOk(benchmark::State& state, bool known) {
     Office& o = office(int(state.range(0)));
     WeighingContext wctx;
@@ -246,6 +255,8 @@ void BM_FinalWeighingOk(benchmark::State& state, bool known) {
     ops.reload();
     reading.set_text(QStringLiteral("12000"));
     static int n = 0;
+    set_file_sync_calls({&counted_sync, default_file_sync_calls().close});
+    long ok_syncs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++n;
@@ -263,12 +274,16 @@ void BM_FinalWeighingOk(benchmark::State& state, bool known) {
         o.dialogs.modal_handlers.push_back([&](QDialog& d) {
             auto& f = static_cast<TFwazenie&>(d);
             state.ResumeTiming();
+            const long before = syncs;
             f.ok();
+            ok_syncs += syncs - before;
             return f.result() == QDialog::Accepted;
         });
         ops.weigh_final();
         benchmark::DoNotOptimize(LVlast.model()->rowCount());
     }
+    set_file_sync_calls(default_file_sync_calls());
+    state.counters["syncs_per_ok"] = double(ok_syncs) / double(state.iterations());
 }
 BENCHMARK_CAPTURE(BM_FinalWeighingOk, known_vehicle, true)
     ->Arg(50000)
