@@ -9,13 +9,45 @@
 #include "ui/qt_dialogs.h"
 #include "ui/qt_serial_port.h"
 
+#include "tarvomex_version.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// --help and --version are answered without a display, before Qt starts.
+bool answered_info_request(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QString answer;
+    switch (tx::info_request(arguments)) {
+    case tx::InfoRequest::none:
+        return false;
+    case tx::InfoRequest::help:
+        answer = tx::help_text(tx::user_working_folder());
+        break;
+    case tx::InfoRequest::version:
+        answer = tx::version_text(QStringLiteral(TARVOMEX_VERSION));
+        break;
+    }
+    std::fputs(answer.toLocal8Bit().constData(), stdout);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    if (answered_info_request(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvomex"));
+    QApplication::setApplicationVersion(QStringLiteral(TARVOMEX_VERSION));
+    // Ties the windows to the menu entry (its name and icon) on desktops that ask.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvomex"));
     // Without the system's Polish Qt texts the standard dialogs stay in English.
     const auto qt_polish = tx::install_polish_qt_translations();
 
@@ -24,6 +56,22 @@ int main(int argc, char** argv) {
     if (!guard.acquire()) {
         // A second copy ends before it reads or writes any data.
         dialogs.error(tx::second_copy_text());
+        return 1;
+    }
+
+    // The default data folder installed with the program, if this is an
+    // installed copy (a build in a clone has none beside it).
+    const QString installed_data =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TARVOMEX_INSTALLED_DATA "/dane"));
+    const tx::WorkingFolder working =
+        tx::choose_working_folder(QDir::currentPath(), installed_data, tx::user_working_folder());
+    if (working.error) {
+        dialogs.error(*working.error);
+        return 1;
+    }
+    // Chosen once here; the program never changes it afterwards.
+    if (!QDir::setCurrent(working.path)) {
+        dialogs.error(QStringLiteral("Nie można przejść do folderu roboczego %1.").arg(QDir::toNativeSeparators(working.path)));
         return 1;
     }
 

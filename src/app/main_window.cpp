@@ -863,6 +863,8 @@ void TForm1::register_texts() {
 
 void TForm1::refresh_translations() {
     ui::InterfaceTexts::instance().apply_file(ctx_.data.tr_i);
+    // The caption, translated or not, tells which version runs.
+    setWindowTitle(caption_with_version(windowTitle(), QCoreApplication::applicationVersion()));
     if (tr_m_stamp_.changed(ctx_.data.tr_m))
         ctx_.messages.load(ctx_.data.tr_m);
 }

@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "core/company_info.h"
 
+#include <QStringList>
 #include <QTranslator>
 #include <memory>
 #include <optional>
@@ -34,5 +35,35 @@ std::optional<QString> machine_check_failure(const AppContext& ctx, qint64 free_
 // application; nullptr when the system has no Polish Qt translations. The
 // texts stay installed while the returned translator lives.
 std::unique_ptr<QTranslator> install_polish_qt_translations();
+
+// What the command line asks for instead of a run: the help or the version,
+// printed before any window or data is touched. `arguments` come without the
+// program's name.
+enum class InfoRequest { none, help, version };
+InfoRequest info_request(const QStringList& arguments);
+QString help_text(const QString& user_folder);
+QString version_text(const QString& version);
+
+// The main window's caption with the program's version after it (as it is
+// when there is no version or the caption already ends with it).
+QString caption_with_version(const QString& caption, const QString& version);
+
+// The folder the installed program works in when started from elsewhere
+// (a menu): Tarvomex in the user's home folder.
+QString user_working_folder();
+
+struct WorkingFolder {
+    QString path;                 // the folder to work in
+    std::optional<QString> error; // why the user's folder could not be prepared
+};
+
+// The working directory of this run. It stays `current_dir` when that holds
+// konfig.ini, or when no default data folder is installed beside the program
+// (a build in a clone, prepared by its scripts). Otherwise it is
+// `user_folder`, whose data folder dane/ is copied from `installed_data` on
+// the first run unless it is there already or the folder has a konfig.ini of
+// its own (naming the data folder); an existing one is never touched.
+WorkingFolder choose_working_folder(const QString& current_dir, const QString& installed_data,
+                                    const QString& user_folder);
 
 } // namespace tx
