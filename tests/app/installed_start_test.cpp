@@ -1,5 +1,8 @@
+#include "app/main_window.h"
 #include "app/startup.h"
+#include "support/workspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,6 +135,21 @@ TEST(CommandLine, HelpAndVersionAreAnsweredWhereverTheyStand) {
     EXPECT_TRUE(help.contains(QStringLiteral("--version")));
     EXPECT_TRUE(help.contains(QStringLiteral("/home/waga/Tarvomex")));
     EXPECT_EQ(version_text(QStringLiteral("0.1+git7.gabcdef0")), QStringLiteral("Tarvomex 0.1+git7.gabcdef0\n"));
+}
+
+TEST(CommandLine, TheMainWindowsCaptionShowsTheVersionTranslatedOrNot) {
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1+git7.gabcdef0"));
+    for (const bool english : {false, true}) {
+        test::Workspace w;
+        if (english)
+            w.write_data(QStringLiteral("tr_i_en.ini"), QStringLiteral("[Fmain]\nCaption=Tarvomex - weighbridge\n"));
+        TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+        ASSERT_TRUE(form.start_working());
+        form.refresh_translations(); // as at every activation: the version is not added twice
+        EXPECT_EQ(form.windowTitle(), english ? QStringLiteral("Tarvomex - weighbridge 0.1+git7.gabcdef0")
+                                              : QStringLiteral("Tarvomex 0.1+git7.gabcdef0"));
+    }
+    QCoreApplication::setApplicationVersion(QString());
 }
 
 TEST(CommandLine, TheCaptionCarriesTheVersionOnce) {
