@@ -27,6 +27,9 @@ built=$(ls "$BUILD_DIR"/tarvomex_*.deb)
 mkdir -p "$OUT_DIR"
 package="$(cd "$OUT_DIR" && pwd)/$(basename "$built")"
 cp "$built" "$package"
+case "$package" in
+*.dirty_*) echo "Note: built from files that differ from the commit (.dirty in the version)." ;;
+esac
 echo "== lintian $package"
 lintian --fail-on error "$package"
 echo "$package"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need (Debian 12, as root),
-# and those named as arguments (scripts/fuzz.sh adds clang). Does nothing when
-# they are already present.
+# and those named as arguments (scripts/fuzz.sh adds clang, scripts/package.sh
+# dpkg-dev and lintian). Does nothing when they are already present.
 set -e
 PACKAGES="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-serialport-dev \
 libzip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev \
