@@ -11,6 +11,7 @@
 #include "core/data_file.h"
 #include "core/data_folder.h"
 #include "core/text_util.h"
+#include "network/weighings_json.h"
 #include "network/weight_service.h"
 #include "weighing/w_record.h"
 
@@ -164,9 +165,9 @@ void BM_PublisherCpuWithHundredStreamClients(benchmark::State& state) {
 }
 BENCHMARK(BM_PublisherCpuWithHundredStreamClients)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_WeighingsOfAMonth(benchmark::State& state) {
+// A month file of 10,000 finished weighings with full client and material texts.
+DataFolder month_of_weighings(const QTemporaryDir& tmp) {
     set_decimal_separator(u'.');
-    QTemporaryDir tmp;
     QDir().mkpath(tmp.filePath("dane"));
     const DataFolder data = DataFolder::at(tmp.filePath("dane") + "/");
     QStringList lines;
@@ -195,6 +196,23 @@ void BM_WeighingsOfAMonth(benchmark::State& state) {
         lines << format_w_record(r, 0);
     }
     write_file(data.file("202403.txt"), encode_1250(lines.join("\r\n") + "\r\n"));
+    return data;
+}
+
+// The answer's making alone: reading the month file and writing the JSON.
+void BM_WeighingsJsonOfAMonth(benchmark::State& state) {
+    QTemporaryDir tmp;
+    const DataFolder data = month_of_weighings(tmp);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            network::finished_weighings_json(data, "W", {QDate(2024, 3, 1), QDate(2024, 3, 31)}));
+}
+BENCHMARK(BM_WeighingsJsonOfAMonth)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The whole request over the loopback, as a client sees it.
+void BM_WeighingsOfAMonth(benchmark::State& state) {
+    QTemporaryDir tmp;
+    const DataFolder data = month_of_weighings(tmp);
     network::ServiceConfig c;
     c.enabled = true;
     c.key = key;

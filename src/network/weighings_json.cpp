@@ -7,37 +7,60 @@
 
 #include <QFileInfo>
 
+#include <charconv>
+#include <cmath>
+
 namespace tx::network {
 
 namespace {
 
+// JSON string of `s` in UTF-8, written straight into `out` (no temporary
+// UTF-8 copy per field: a month's answer has a third of a million of them).
 void append_string(QByteArray& out, QStringView s) {
+    static const char hex[] = "0123456789abcdef";
     out += '"';
-    const QByteArray utf8 = s.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            if (uchar(c) < 0x20) {
-                static const char hex[] = "0123456789abcdef";
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < 0x80) {
+            if (c == u'"' || c == u'\\') {
+                out += '\\';
+                out += char(c);
+            } else if (c < 0x20) {
                 out += "\\u00";
-                out += hex[(uchar(c) >> 4) & 0xf];
-                out += hex[uchar(c) & 0xf];
+                out += hex[c >> 4];
+                out += hex[c & 0xf];
             } else {
-                out += c;
+                out += char(c);
             }
+        } else if (c < 0x800) {
+            out += char(0xc0 | (c >> 6));
+            out += char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            const char32_t u = QChar::surrogateToUcs4(c, s[++i].unicode());
+            out += char(0xf0 | (u >> 18));
+            out += char(0x80 | ((u >> 12) & 0x3f));
+            out += char(0x80 | ((u >> 6) & 0x3f));
+            out += char(0x80 | (u & 0x3f));
+        } else if (QChar::isSurrogate(c)) {
+            out += "\xef\xbf\xbd"; // a lone surrogate: the replacement character
+        } else {
+            out += char(0xe0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
         }
     }
     out += '"';
 }
 
+// The shortest text that reads back as the same number.
 void append_number(QByteArray& out, double v) {
-    out += QByteArray::number(v, 'g', 15);
+    if (!std::isfinite(v)) {
+        out += "null"; // JSON has no infinity
+        return;
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr - buf);
 }
 
 // A price, value or deduction: -1 means none.
@@ -72,6 +95,8 @@ bool append_file(QByteArray& out, const QString& path, int& count, int& damaged,
     const auto lines = read_text_lines(path);
     if (!lines)
         return false;
+    // About one and a half times the text: the JSON names of the fields.
+    out.reserve(out.size() + lines->text().size() * 3 / 2);
     for (qsizetype i = 0; i < lines->size(); ++i) {
         const QStringView line = lines->line(i);
         if (line.trimmed().isEmpty())
