@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <csignal>
+#include <sys/types.h>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -44,6 +45,8 @@ public:
             process_.kill();
         process_.waitForFinished(5000);
     }
+    // Frozen (a hung program keeps its connections open) and thawed again.
+    void freeze(bool on) { ::kill(pid_t(process_.processId()), on ? SIGSTOP : SIGCONT); }
     // Killed without a word, as a crash or a pulled plug ends it.
     void kill() {
         process_.kill();
@@ -105,6 +108,12 @@ TEST(TwoStations, TheFollowerShowsThePublishersWeightThroughItsCrashAndRestart) 
     ASSERT_TRUE(publisher->wait_shown("18020")) << publisher->lines().join('\n').toStdString();
     // The follower shows it in Mg with three decimals, as its own settings say.
     Station follower(fol_dir, {"3", "Mg"});
+    ASSERT_TRUE(follower.wait_shown("18.020")) << follower.lines().join('\n').toStdString();
+
+    // A publisher that hangs: no signal, and back when it goes on.
+    publisher->freeze(true);
+    ASSERT_TRUE(follower.wait_shown("- - - - -"));
+    publisher->freeze(false);
     ASSERT_TRUE(follower.wait_shown("18.020")) << follower.lines().join('\n').toStdString();
 
     publisher->kill();
