@@ -66,6 +66,16 @@ struct StationProcess {
             },
             ms);
     }
+    // Resident memory in kB, from /proc.
+    long long rss_kb() const {
+        QFile f(QString("/proc/%1/status").arg(p.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return 0;
+    }
     // Processor time (user + system) in clock ticks, from /proc.
     long long cpu_ticks() const {
         QFile f(QString("/proc/%1/stat").arg(p.processId()));
@@ -210,6 +220,47 @@ void BM_WeighingsJsonOfAMonth(benchmark::State& state) {
 BENCHMARK(BM_WeighingsJsonOfAMonth)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The whole request over the loopback, as a client sees it.
+// 10,000 connections opened and left without a word, 500 at a time: the
+// publisher's memory and how soon it still answers the current weight.
+void BM_TenThousandIdleConnections(benchmark::State& state) {
+    QTemporaryDir tmp;
+    const QString pub = tmp.filePath("pub");
+    QDir().mkpath(pub);
+    const quint16 port = test::free_port();
+    write_file(pub + "/konfig_net.txt", service_file(port));
+    StationProcess publisher(pub);
+    QTest::qWait(1000);
+    const long long rss_before = publisher.rss_kb();
+    long long rss_peak = rss_before;
+    double worst_answer_ms = 0;
+    int answered = 0; // 200, not 503 (all connections taken)
+    for (auto _ : state) {
+        for (int batch = 0; batch < 20; ++batch) {
+            std::vector<std::unique_ptr<QTcpSocket>> idle;
+            for (int i = 0; i < 500; ++i) {
+                idle.push_back(std::make_unique<QTcpSocket>());
+                idle.back()->connectToHost("127.0.0.1", port);
+            }
+            QTest::qWait(200);
+            rss_peak = std::max(rss_peak, publisher.rss_kb());
+            QElapsedTimer t;
+            t.start();
+            const auto a = test::get(port, "/api/weight", key);
+            worst_answer_ms = std::max(worst_answer_ms, double(t.nsecsElapsed()) / 1e6);
+            answered += a.status == 200 ? 1 : 0;
+            if (a.status != 200 && a.status != 503) {
+                state.SkipWithError("the publisher stopped answering");
+                return;
+            }
+        } // the batch's sockets are dropped without a word
+    }
+    state.counters["rss_before_MB"] = double(rss_before) / 1024;
+    state.counters["rss_peak_MB"] = double(rss_peak) / 1024;
+    state.counters["worst_answer_ms"] = worst_answer_ms;
+    state.counters["weight_answers_of_20"] = answered;
+}
+BENCHMARK(BM_TenThousandIdleConnections)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_WeighingsOfAMonth(benchmark::State& state) {
     QTemporaryDir tmp;
     const DataFolder data = month_of_weighings(tmp);

@@ -161,7 +161,7 @@ void WeightService::publish() {
 
 void WeightService::accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        if (connections_.size() >= max_clients) {
+        if (connections_.size() >= max_clients && !drop_oldest_idle()) {
             socket->write(response_head(503, {}, 0, "Connection: close\r\n\r\n"));
             socket->disconnectFromHost();
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -179,6 +179,22 @@ void WeightService::accept() {
         if (socket->bytesAvailable() > 0)
             read_from(socket);
     }
+}
+
+// A real client sends its request at once; connections opened and left
+// without one must not keep it out, so the oldest of them makes room.
+bool WeightService::drop_oldest_idle() {
+    QTcpSocket* oldest = nullptr;
+    qint64 oldest_age = -1;
+    for (auto it = connections_.cbegin(); it != connections_.cend(); ++it)
+        if (!it.value()->answered && it.value()->age.elapsed() > oldest_age) {
+            oldest = it.key();
+            oldest_age = it.value()->age.elapsed();
+        }
+    if (!oldest)
+        return false;
+    drop(oldest);
+    return true;
 }
 
 void WeightService::drop(QTcpSocket* socket) {

@@ -13,7 +13,9 @@
 // over the network changes anything at the station.
 //
 // Bounds: a request head of at most 8 KB, complete within 5 s; at most
-// max_clients connections at once (more are answered 503 and closed); a
+// max_clients connections at once (a new one takes the place of the oldest
+// that has not sent its request yet; when every place holds a stream or an
+// answer, it is answered 503 and closed); a
 // stream client that stops reading is dropped once 256 KB wait for it; at most
 // max_file_jobs data-file answers are prepared at once (on worker threads, so
 // a slow share never stalls the weighing screen).
@@ -91,6 +93,7 @@ private:
     void publish();
     void sweep();
     void drop(QTcpSocket* socket);
+    bool drop_oldest_idle();
 
     ServiceConfig config_;
     QString station_;

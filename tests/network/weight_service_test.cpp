@@ -204,24 +204,44 @@ TEST(WeightService, StreamsEachChangeAtMostTenTimesASecondWithHeartbeats) {
 
 TEST(WeightService, BoundsConnectionsAndDropsRequestsThatNeverEnd) {
     ServiceRig r;
-    std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int i = 0; i < WeightService::max_clients; ++i) {
-        idle.push_back(std::make_unique<QTcpSocket>());
-        idle.back()->connectToHost("127.0.0.1", r.port());
-        // One by one, so the listen queue never overflows into the kernel's retries.
-        ASSERT_TRUE(idle.back()->waitForConnected(patience_ms));
-        QCoreApplication::processEvents();
+    auto open_all = [&](bool stream) {
+        std::vector<std::unique_ptr<QTcpSocket>> all;
+        for (int i = 0; i < WeightService::max_clients; ++i) {
+            all.push_back(std::make_unique<QTcpSocket>());
+            all.back()->connectToHost("127.0.0.1", r.port());
+            // One by one, so the listen queue never overflows into the kernel's retries.
+            EXPECT_TRUE(all.back()->waitForConnected(patience_ms));
+            if (stream)
+                all.back()->write("GET /api/weight/stream HTTP/1.1\r\nAuthorization: Bearer " + key + "\r\n\r\n");
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return r.service->connection_count() == WeightService::max_clients; }, patience_ms))
+            << r.service->connection_count();
+        return all;
+    };
+    {
+        // Every place taken by connections that say nothing: a client with a
+        // request still gets its answer, in place of the oldest of them.
+        auto idle = open_all(false);
+        EXPECT_EQ(test::get(r.port(), "/api/weight", key).status, 200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return idle.front()->state() == QAbstractSocket::UnconnectedState; },
+                                    patience_ms));
+        // A head that does not come whole in time gets 408 and the connection is closed.
+        idle.back()->write("GET /api/weight HTTP/1.1\r\nHost: a\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return idle.back()->state() == QAbstractSocket::UnconnectedState; },
+                                    patience_ms));
+        EXPECT_TRUE(idle.back()->readAll().startsWith("HTTP/1.1 408"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.service->connection_count() == 0; }, patience_ms));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.service->connection_count() == WeightService::max_clients; },
-                                patience_ms))
-        << r.service->connection_count();
-    // One too many is told so and closed; the others stay.
-    EXPECT_EQ(test::get(r.port(), "/api/weight", key).status, 503);
-    // A head that does not come whole in time gets 408 and the connection is closed.
-    idle.front()->write("GET /api/weight HTTP/1.1\r\nHost: a\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle.front()->state() == QAbstractSocket::UnconnectedState; },
-                                patience_ms));
-    EXPECT_TRUE(idle.front()->readAll().startsWith("HTTP/1.1 408"));
+    {
+        // Every place holds a stream: one too many is told so and closed.
+        auto streams = open_all(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.service->stream_count() == WeightService::max_clients; },
+                                    patience_ms));
+        EXPECT_EQ(test::get(r.port(), "/api/weight", key).status, 503);
+        EXPECT_EQ(r.service->stream_count(), WeightService::max_clients);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.service->connection_count() == 0; }, patience_ms));
     EXPECT_EQ(test::get(r.port(), "/api/weight", key).status, 200);
 }
