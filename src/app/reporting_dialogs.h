@@ -24,8 +24,8 @@ public:
         return shown_.input(caption, label, initial, masked, max_length);
     }
     QString save_file_name(const QString& caption, const QString& directory, const QString& suggested_name,
-                           const QString& filter) override {
-        return shown_.save_file_name(caption, directory, suggested_name, filter);
+                           const QString& filter, OverwriteQuestion overwrite) override {
+        return shown_.save_file_name(caption, directory, suggested_name, filter, overwrite);
     }
     QString choose_folder(const QString& caption, const QString& start) override {
         return shown_.choose_folder(caption, start);

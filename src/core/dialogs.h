@@ -12,6 +12,11 @@ namespace tx {
 
 enum class Answer { Ok, Yes, No, Cancel };
 
+// Whether the save dialog itself asks before an existing file is replaced, or
+// leaves that to its caller (which asks its own question, or replaces the file
+// without one).
+enum class OverwriteQuestion { in_dialog, by_caller };
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -32,7 +37,8 @@ public:
 
     // File-save dialog; empty when cancelled.
     virtual QString save_file_name(const QString& caption, const QString& directory,
-                                   const QString& suggested_name, const QString& filter) = 0;
+                                   const QString& suggested_name, const QString& filter,
+                                   OverwriteQuestion overwrite) = 0;
     // Folder choice; empty when cancelled.
     virtual QString choose_folder(const QString& caption, const QString& start) = 0;
     // The printer-setup dialog; false when cancelled.

@@ -121,6 +121,7 @@ ReportRow weighing_row(const QString& line, const w_record& r, int mass_decimals
     row.dirty = r.weight_dirty == -1 ? 0 : shown(r.weight_dirty, mass_decimals);
     row.net = shown(r.weight_net, mass_decimals);
     row.total_gross = r.total_price_gross == -1 ? 0 : shown(r.total_price_gross, 2);
+    row.price_gross = r.price_gross == -1 ? -1 : shown(r.price_gross, 2);
     return row;
 }
 
@@ -155,6 +156,64 @@ ReportRow totals_row(const std::vector<ReportRow>& rows, int mass_decimals) {
     total.fixed[col_net] = format_fixed(net, mass_decimals);
     total.fixed[col_total_gross] = format_fixed(value, 2);
     return total;
+}
+
+std::vector<int> widest_rows(const ReportTable& table) {
+    std::vector<int> widest(report_column_count, -1);
+    if (table.empty())
+        return widest;
+    struct Column {
+        ReportColumn column;
+        double ReportRow::*value;
+        int decimals;
+    };
+    const Column numbers[] = {{col_weight_in, &ReportRow::weight_in, table.mass_decimals},
+                              {col_weight_out, &ReportRow::weight_out, table.mass_decimals},
+                              {col_dirty, &ReportRow::dirty, table.mass_decimals},
+                              {col_net, &ReportRow::net, table.mass_decimals},
+                              {col_price_gross, &ReportRow::price_gross, 2},
+                              {col_total_gross, &ReportRow::total_gross, 2}};
+    // A number's text is longest at the largest or the smallest (negative)
+    // value: only those two are formatted and compared, with the fixed rows' texts.
+    for (const Column& c : numbers) {
+        int low = -1, high = -1;
+        for (int i = 0; i < int(table.size()); ++i) {
+            const ReportRow& row = table.rows[size_t(i)];
+            if (!row.data() || (c.column == col_price_gross && row.price_gross == -1))
+                continue;
+            if (low < 0 || row.*c.value < table.rows[size_t(low)].*c.value)
+                low = i;
+            if (high < 0 || row.*c.value > table.rows[size_t(high)].*c.value)
+                high = i;
+        }
+        int best = -1;
+        qsizetype best_length = -1;
+        auto consider = [&](int i, qsizetype length) {
+            if (i >= 0 && length > best_length) {
+                best = i;
+                best_length = length;
+            }
+        };
+        for (int i : {low, high})
+            if (i >= 0)
+                consider(i, format_fixed(table.rows[size_t(i)].*c.value, c.decimals).size());
+        for (int i = 0; i < int(table.size()); ++i)
+            if (!table.rows[size_t(i)].data())
+                consider(i, table.rows[size_t(i)].fixed.value(c.column).size());
+        widest[c.column] = best;
+    }
+    qsizetype doc_length = -1;
+    for (int i = 0; i < int(table.size()); ++i) {
+        const ReportRow& row = table.rows[size_t(i)];
+        // The document number is the line's second field, cut like the record's.
+        const qsizetype length =
+            row.data() ? std::min<qsizetype>(get_field(row.line, 1).size(), 15) : row.fixed.value(col_doc).size();
+        if (length > doc_length) {
+            doc_length = length;
+            widest[col_doc] = i;
+        }
+    }
+    return widest;
 }
 
 ReportRow no_results_row(const QString& text) {

@@ -86,6 +86,7 @@ struct ReportRow {
     int kind = 0;
     // The values the totals add: masses and the gross value as their cells show them.
     double weight_in = 0, weight_out = 0, dirty = 0, net = 0, total_gross = 0;
+    double price_gross = -1; // the unit price as shown; -1 when absent
 
     bool data() const { return !line.isEmpty(); }
 };
@@ -111,6 +112,10 @@ struct ReportTable {
 // and Masa2 plain sums; Opak., Netto and Wartość b added for a row whose Masa1
 // is greater than its Masa2 and subtracted otherwise; empty cells count nothing.
 ReportRow totals_row(const std::vector<ReportRow>& rows, int mass_decimals);
+// For the columns sized to their content (document number, masses, money):
+// the row whose text in that column is the longest, found from the rows'
+// values without making their texts; -1 for the other columns and an empty table.
+std::vector<int> widest_rows(const ReportTable& table);
 // The single row of an empty report.
 ReportRow no_results_row(const QString& text);
 

@@ -132,10 +132,10 @@ TFreport::TFreport(AppContext& ctx, WeighingContext& wctx, TFwazenie& weighing_d
     PCreport_type->addTab(TSreport_basic, QStringLiteral("Raport podstawowy"));
     TSreport_adv = new TemplateReportPage(ctx_, *Fcalendar, [this] { return reports_folder(); }, PCreport_type);
     PCreport_type->addTab(TSreport_adv, QStringLiteral("Raport wg. szablonu"));
-    TSreport3 = new WasteRecordPage(ctx_, PCreport_type);
-    PCreport_type->addTab(TSreport3, QStringLiteral("Karty ewidencji odpadu"));
     TSreport4 = new WasteTransferPage(ctx_, PCreport_type);
     PCreport_type->addTab(TSreport4, QStringLiteral("Karty przekazania odpadu"));
+    TSreport3 = new WasteRecordPage(ctx_, PCreport_type);
+    PCreport_type->addTab(TSreport3, QStringLiteral("Karty ewidencji odpadu"));
     BBok = named_button_no_autodefault(this, "BBok", QStringLiteral("OK"));
 
     auto* layout = new QVBoxLayout(this);
@@ -459,8 +459,22 @@ void TFreport::generate() {
         return;
     }
     model_->reset([&] { table_ = std::move(result.table); });
+    size_columns();
     LVreport->setVisible(true);
     Lcount_lvreport->setText(QString::number(counted_rows(table_)));
+}
+
+// Document numbers, masses and money get the room of their longest text (masses
+// grow with their decimals and the totals with the range); the other columns
+// keep their widths.
+void TFreport::size_columns() {
+    const std::vector<int> widest = widest_rows(table_);
+    for (int c = 0; c < report_column_count; ++c) {
+        if (widest[size_t(c)] < 0)
+            continue;
+        const int text = LVreport->sizeHintForIndex(model_->index(widest[size_t(c)], c)).width();
+        LVreport->setColumnWidth(c, std::max(column_widths[c], text));
+    }
 }
 
 QStringList TFreport::column_titles() const {
@@ -513,7 +527,8 @@ QString TFreport::reports_folder() const {
 QString TFreport::ask_file_name(const QString& extension) {
     QString name = ctx_.dialogs->save_file_name(QStringLiteral("Zapisz raport..."), reports_folder(),
                                                 ctx_.msg(u"M_FREPORT_FILENAME") + u'.' + extension,
-                                                QStringLiteral("*.") + extension);
+                                                QStringLiteral("*.") + extension,
+                                                OverwriteQuestion::by_caller);
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += u'.' + extension;
     return name;

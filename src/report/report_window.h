@@ -120,12 +120,14 @@ private:
     report::ReportFilter filter() const;
     report::ReportHeading heading() const;
     QStringList column_titles() const;
+    void size_columns();
     QList<listing_line> lines(bool printer_form) const;
     // The selected row, or -1.
     int selected_row() const;
     void select_row(int index);
-    // A save dialog in the reports folder; the chosen name with its
-    // extension, or empty when cancelled.
+    // A save dialog in the reports folder that asks nothing about an existing
+    // file (the text file replaces it, the spreadsheet asks its own question);
+    // the chosen name with its extension, or empty when cancelled.
     QString ask_file_name(const QString& extension);
 
     AppContext& ctx_;

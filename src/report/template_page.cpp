@@ -265,7 +265,7 @@ QString TemplateReportPage::ask_file_name(bool detailed, const QString& name) {
     QString file = ctx_.dialogs->save_file_name(
         QStringLiteral("Zapisz raport..."), folder,
         template_report_file_name(detailed, name, label_date(Lday_from2), label_date(Lday_to2), extension),
-        QStringLiteral("*.") + extension);
+        QStringLiteral("*.") + extension, OverwriteQuestion::by_caller);
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += u'.' + extension;
     return file;

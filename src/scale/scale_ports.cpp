@@ -357,7 +357,8 @@ void ScalePorts::log_card_traffic(const QString& mark, const QString& text) {
 void ScalePorts::save_logs() {
     const QString file = ctx_.dialogs->save_file_name(QStringLiteral("Zapisz plik transmisji RS232"),
                                                       ctx_.working_dir, QStringLiteral("rs232_log.txt"),
-                                                      QStringLiteral("Pliki tekstowe (*.txt)"));
+                                                      QStringLiteral("Pliki tekstowe (*.txt)"),
+                                                      OverwriteQuestion::in_dialog);
     if (file.isEmpty())
         return;
     if (!write_lines_atomic(file, saved_traffic_lines(scale_log_.lines(), card_log_.lines())))

@@ -67,9 +67,13 @@ std::optional<QString> QtDialogs::input(const QString& caption, const QString& l
 }
 
 QString QtDialogs::save_file_name(const QString& caption, const QString& directory,
-                                  const QString& suggested_name, const QString& filter) {
+                                  const QString& suggested_name, const QString& filter,
+                                  OverwriteQuestion overwrite) {
     QString start = directory.isEmpty() ? suggested_name : directory + u'/' + suggested_name;
-    return QFileDialog::getSaveFileName(parent(), caption, start, filter);
+    const QFileDialog::Options options = overwrite == OverwriteQuestion::in_dialog
+                                             ? QFileDialog::Options()
+                                             : QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(parent(), caption, start, filter, nullptr, options);
 }
 
 QString QtDialogs::choose_folder(const QString& caption, const QString& start) {

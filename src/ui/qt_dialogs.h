@@ -17,7 +17,7 @@ public:
     std::optional<QString> input(const QString& caption, const QString& label, const QString& initial,
                                  bool masked, int max_length) override;
     QString save_file_name(const QString& caption, const QString& directory, const QString& suggested_name,
-                           const QString& filter) override;
+                           const QString& filter, OverwriteQuestion overwrite) override;
     QString choose_folder(const QString& caption, const QString& start) override;
     bool printer_setup(QPrinter& printer) override;
     bool run_modal(QDialog& form) override;

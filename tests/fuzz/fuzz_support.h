@@ -63,7 +63,10 @@ public:
     std::optional<QString> input(const QString&, const QString&, const QString&, bool, int) override {
         return std::nullopt;
     }
-    QString save_file_name(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString save_file_name(const QString&, const QString&, const QString&, const QString&,
+                           OverwriteQuestion) override {
+        return {};
+    }
     QString choose_folder(const QString&, const QString&) override { return {}; }
     bool printer_setup(QPrinter&) override { return false; }
     bool run_modal(QDialog&) override { return false; }

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <map>
 
 // Readable failures for Qt strings.
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -180,6 +181,13 @@ TEST_F(ReportFixture, PrintTextAndSpreadsheet) {
     EXPECT_EQ(ws.dialogs.shown.back().text,
               "Raport zapisano do pliku: " + QDir::toNativeSeparators(txt + ".txt"));
     EXPECT_EQ(ws.dialogs.texts(BoxKind::SaveFile).back(), "raport ważeń.txt");
+    // Saving over it again replaces it without a question, in the dialog or after it.
+    ws.dialogs.shown.clear();
+    ws.dialogs.file_names.push_back(txt + ".txt");
+    QTest::mouseClick(window.BBreport_generate_txt, Qt::LeftButton);
+    ASSERT_EQ(ws.dialogs.shown.size(), 2);
+    EXPECT_FALSE(ws.dialogs.shown[0].dialog_asks_overwrite);
+    EXPECT_EQ(ws.dialogs.shown[1].kind, BoxKind::Information);
 
     ws.ctx.settings.Wersja_excel = 1;
     const QString xlsx = reports + "/raport ważeń.xlsx";
@@ -197,11 +205,15 @@ TEST_F(ReportFixture, PrintTextAndSpreadsheet) {
     EXPECT_EQ(test::cell_of(sheet, "D5")["value"].toString(), "RAZEM:");
     EXPECT_EQ(test::cell_of(sheet, "H5")["value"].toDouble(), -10000);
 
-    // An existing file is kept when the operator says No.
+    // An existing file is kept when the operator says No; the question is
+    // asked once, after the save dialog, which asks none of its own.
     const QByteArray before = ws.read_bytes(xlsx);
+    ws.dialogs.shown.clear();
     ws.dialogs.file_names.push_back(xlsx);
     QTest::mouseClick(window.BBreport_generate_xls, Qt::LeftButton);
-    EXPECT_EQ(ws.dialogs.shown.back().text, "Plik docelowy już istnieje, czy nadpisać go?");
+    ASSERT_EQ(ws.dialogs.shown.size(), 2);
+    EXPECT_FALSE(ws.dialogs.shown[0].dialog_asks_overwrite);
+    EXPECT_EQ(ws.dialogs.shown[1].text, "Plik docelowy już istnieje, czy nadpisać go?");
     EXPECT_EQ(ws.read_bytes(xlsx), before);
 
     // No engine for the old format: the operator hears that the spreadsheet program is missing.
@@ -240,6 +252,47 @@ TEST_F(ReportFixture, ClipboardCopy) {
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[1].startsWith("1/2024\tWA 1\t"));
     EXPECT_EQ(ws.dialogs.texts(BoxKind::Information), QStringList{"Raport skopiowano do schowka."});
+}
+
+// With decimals, long document numbers and a month of big trucks the texts
+// outgrow the columns' first widths: each document, mass and money cell, the
+// totals included, is shown whole; a later report of small numbers gives the
+// room back.
+TEST_F(ReportFixture, NumberColumnsTakeTheRoomOfTheirLongestText) {
+    ws.ctx.settings.Ilosc_miejsc_dziesietnych = 3;
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) {
+        w_record r = *parse_w_record(record_line(QStringLiteral("WZ/50/12/%1").arg(1000 + i),
+                                                 "2024-03-02, 10:00:00", "K", kind_receipt));
+        r.weight_in = 45123.125;
+        r.weight_out = 12000.5;
+        r.weight_net = r.weight_in - r.weight_out;
+        r.weight_dirty = 1250.25;
+        r.price_gross = 1234.56;
+        r.total_price_gross = 41056.78;
+        lines << format_w_record(r, 3);
+    }
+    ASSERT_TRUE(write_lines_atomic(ws.ctx.data.file("202403.txt"), lines));
+    generate_month_for_client("");
+    ASSERT_EQ(model().rowCount(), 41);
+    EXPECT_EQ(cell(40, 4), "1804925.000");
+    const int sized[] = {0, 4, 5, 6, 7, 11, 12};
+    std::map<int, int> first_widths;
+    for (int c : sized) {
+        for (int row : {0, 39, 40})
+            EXPECT_LE(window.LVreport->sizeHintForIndex(model().index(row, c)).width(),
+                      window.LVreport->columnWidth(c))
+                << "column " << c << " row " << row << ": " << cell(row, c).toStdString();
+        first_widths[c] = window.LVreport->columnWidth(c);
+    }
+
+    ws.ctx.settings.Ilosc_miejsc_dziesietnych = 0;
+    ASSERT_TRUE(write_lines_atomic(ws.ctx.data.file("202403.txt"),
+                                   {record_line("1/2024", "2024-03-02, 10:00:00", "K", kind_receipt)}));
+    QTest::mouseClick(window.BBreport_refresh, Qt::LeftButton);
+    ASSERT_EQ(model().rowCount(), 2);
+    for (int c : {4, 7, 12})
+        EXPECT_LT(window.LVreport->columnWidth(c), first_widths[c]) << c;
 }
 
 TEST_F(ReportFixture, ReprintAndEditOfARow) {

@@ -340,6 +340,7 @@ TEST_F(ReportFiles, DetailedHasASheetPerDayAndLongDaysPushTheTotalDown) {
     page.detailed_kind->click();
     const QJsonObject book = generate(ws.dir() + "/szcz.xlsx");
     EXPECT_EQ(ws.dialogs.texts(BoxKind::SaveFile), QStringList{"szcz_Balast_2024-03-01__2024-03-05.xlsx"});
+    EXPECT_FALSE(ws.dialogs.shown.front().dialog_asks_overwrite); // the page asks its own question
     EXPECT_EQ(ws.dialogs.texts(BoxKind::Information),
               QStringList{"Raport szczegółowy został zapisany.\rIlość ważeń: 24"});
     EXPECT_EQ(sheet_names(book), (QStringList{"2024-03-01", "2024-03-03", "2024-03-05"}));

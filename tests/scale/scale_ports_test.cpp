@@ -434,6 +434,7 @@ TEST(ScalePorts, LogIsClearedPastTwoThousandLinesAndSavedUnderHeadings) {
     r.ports->save_logs();
     EXPECT_EQ(r.w.dialogs.shown.back().caption, "Zapisz plik transmisji RS232");
     EXPECT_EQ(r.w.dialogs.shown.back().text, "rs232_log.txt");
+    EXPECT_TRUE(r.w.dialogs.shown.back().dialog_asks_overwrite);
     EXPECT_EQ(read_lines_or_empty(file), (QStringList{"------ Waga ------ ", "07-04-09.000 << 000001",
                                                       "------ Czytnik ------ ", "07-04-09.000 << A1"}));
     r.ports->save_logs(); // cancelled: nothing happens

@@ -22,6 +22,7 @@ struct ShownBox {
     QString caption; // the input box's caption, or the modal form's object name
     bool masked = false;
     int max_length = 0; // the input box's typing limit
+    bool dialog_asks_overwrite = false; // a save dialog that asks before replacing a file
 };
 
 class ScriptedDialogs : public Dialogs {
@@ -62,9 +63,10 @@ public:
             v = v->left(max_length);
         return v;
     }
-    QString save_file_name(const QString& caption, const QString&, const QString& suggested,
-                           const QString&) override {
-        shown.push_back({BoxKind::SaveFile, suggested, caption});
+    QString save_file_name(const QString& caption, const QString&, const QString& suggested, const QString&,
+                           OverwriteQuestion overwrite) override {
+        shown.push_back({BoxKind::SaveFile, suggested, caption, false, 0,
+                         overwrite == OverwriteQuestion::in_dialog});
         return pop_file();
     }
     QString choose_folder(const QString& caption, const QString& start) override {
