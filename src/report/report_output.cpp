@@ -10,17 +10,19 @@ namespace {
 
 struct ColumnLayout {
     int width;
-    bool right;   // rows right-aligned (headers are always left-aligned)
-    bool cut;     // a longer row cell is cut to the width
-    bool printed; // part of the printer form
+    bool right;        // rows right-aligned
+    bool title_right;  // the title right-aligned too (the numbers'; the times' titles stay left)
+    bool cut;          // a longer row cell is cut to the width
+    bool printed;      // part of the printer form
 };
 
 constexpr ColumnLayout layouts[report_column_count] = {
-    {11, false, true, true},  {9, false, true, true},   {17, true, true, true},   {17, true, true, true},
-    {6, true, false, true},   {6, true, false, true},   {6, true, false, false},  {6, true, false, true},
-    {20, false, true, true},  {10, false, true, false}, {18, false, true, true},  {6, true, false, true},
-    {8, true, false, true},   {15, false, true, true},  {15, false, true, false}, {20, false, true, false},
-    {25, false, true, false},
+    {11, false, false, true, true},  {9, false, false, true, true},   {17, true, false, true, true},
+    {17, true, false, true, true},   {6, true, true, false, true},    {6, true, true, false, true},
+    {6, true, true, false, false},   {6, true, true, false, true},    {20, false, false, true, true},
+    {10, false, false, true, false}, {18, false, false, true, true},  {6, true, true, false, true},
+    {8, true, true, false, true},    {15, false, false, true, true},  {15, false, false, true, false},
+    {20, false, false, true, false}, {25, false, false, true, false},
 };
 
 constexpr int indent_width = 8;
@@ -38,8 +40,8 @@ QString table_line(const QStringList& cells, bool printer_form, bool header, boo
         if (printer_form && !l.printed)
             continue;
         const QString& text = c < cells.size() ? cells[c] : QString();
-        line +=
-            header ? pad_right(text, l.width) : listing_cell(text, listing_column{l.width, l.right, l.cut});
+        line += header ? listing_cell(text, listing_column{l.width, l.title_right, false})
+                       : listing_cell(text, listing_column{l.width, l.right, l.cut});
         if (c < last || trailing)
             line += u' ';
     }

@@ -351,11 +351,11 @@ void TFreport::connect_controls() {
     });
     connect(BBclient, &QPushButton::clicked, this, [this] {
         if (const auto name = pick_client_name ? pick_client_name() : std::nullopt)
-            Eklient->setText(*name);
+            Eklient->setText(upper_pl(*name));
     });
     connect(BBmaterial, &QPushButton::clicked, this, [this] {
         if (const auto name = pick_material_name ? pick_material_name() : std::nullopt)
-            Ematerial->setText(*name);
+            Ematerial->setText(upper_pl(*name));
     });
     connect(SBdel_client, &QToolButton::clicked, Eklient, &QLineEdit::clear);
     connect(SBdel_material, &QToolButton::clicked, Ematerial, &QLineEdit::clear);

@@ -363,7 +363,11 @@ QLineEdit* TFparams::text_edit(QWidget* page, const char* name, int max_length, 
     e->setMaxLength(max_length);
     e->setMinimumWidth(max_length > 30 ? 420 : 240);
     bindings_.push_back(
-        {[e, member](const S& s) { e->setText(s.*member); }, [e, member](S& s) { s.*member = e->text(); }});
+        {[e, member](const S& s) {
+             e->setText(s.*member);
+             e->setCursorPosition(0); // a text longer than the field shows its start
+         },
+         [e, member](S& s) { s.*member = e->text(); }});
     return e;
 }
 

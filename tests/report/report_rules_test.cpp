@@ -231,10 +231,11 @@ TEST(ReportText, FileFormLinesWithCutsAndWidths) {
     for (const listing_line& l : lines)
         text << l.full();
     const QString header = QStringLiteral(
-        "Nr dok.     Nr rej.   Ważenie pocz.     Ważenie końc.     Masa1  Masa2  Opak.  Netto  Kontrahent    "
+        "Nr dok.     Nr rej.   Ważenie pocz.     Ważenie końc.      Masa1  Masa2  Opak.  Netto Kontrahent    "
         "       "
         "Kod mat.   Materiał           Cena b Wartość b Kierowca        Uwagi           Naz. opak.           "
         "Korekta masy              ");
+    // The number titles stand right like their numbers; the times' titles stay left.
     // Cut: document 11, registration 9, times to 17 (no seconds); the uncut
     // masses padded to 6; an empty deduction as blanks.
     QString row = QStringLiteral(
@@ -261,7 +262,7 @@ TEST(ReportText, PrinterFormIndentsAndLeavesColumnsOut) {
     EXPECT_EQ(lines[4].prefix, QString(8, u' '));
     EXPECT_TRUE(lines[9].underline);
     EXPECT_EQ(lines[9].text,
-              QStringLiteral("Nr dok.     Nr rej.   Ważenie pocz.     Ważenie końc.     Masa1  Masa2  Netto  "
+              QStringLiteral("Nr dok.     Nr rej.   Ważenie pocz.     Ważenie końc.      Masa1  Masa2  Netto "
                              "Kontrahent           Materiał           Cena b Wartość b Kierowca        "));
     EXPECT_EQ(lines[11].text,
               QStringLiteral("DW-000123/2 WGM 12345 2024-01-01, 06:00 2024-03-05, 07:04  30000  "

@@ -149,9 +149,13 @@ TEST_F(ReportFixture, DatesFiltersAndGeneration) {
     EXPECT_EQ(window.Lday_to->text(), "2024-02-10");
     QTest::mouseClick(window.SBcalendar_from, Qt::LeftButton); // rejected: unchanged
     EXPECT_EQ(window.Lday_from->text(), "2024-02-29");
+    // A picked client or material fills its filter upper-cased, as typing does.
     window.pick_client_name = [] { return std::optional<QString>(QStringLiteral("Kopalnia Śląsk")); };
     QTest::mouseClick(window.BBclient, Qt::LeftButton);
-    EXPECT_EQ(window.Eklient->text(), "Kopalnia Śląsk");
+    EXPECT_EQ(window.Eklient->text(), "KOPALNIA ŚLĄSK");
+    window.pick_material_name = [] { return std::optional<QString>(QStringLiteral("Piasek żółty")); };
+    QTest::mouseClick(window.BBmaterial, Qt::LeftButton);
+    EXPECT_EQ(window.Ematerial->text(), "PIASEK ŻÓŁTY");
 }
 
 TEST_F(ReportFixture, PrintTextAndSpreadsheet) {

@@ -64,7 +64,7 @@ AppSettings non_default_settings() {
     s.Drukuj_kod_materialu = false;
     s.Drukuj_kod_kontrahenta = false;
     s.Nazwa_wydruku = QStringLiteral("Dokument %typ% nr");
-    s.Stopka_wydruku_linia1 = QStringLiteral("Waga legalizowana");
+    s.Stopka_wydruku_linia1 = QStringLiteral("Waga legalizowana, ważenie wykonane zgodnie z instrukcją stanowiska wagowego nr 4");
     s.Stopka_wydruku_linia2 = QStringLiteral("Stopka druga");
     s.Mozliwosc_edycji_numeru_dokumentu_wagowego = false;
     s.Pokaz_materialy_obserwowane = false;
@@ -255,6 +255,9 @@ TEST(ParamsDialog, OkTakesEveryValueBackUnchangedAndWritesKonfig) {
     EXPECT_EQ(r.find<QComboBox>("CBweightpic_first_empty")->currentIndex(), 1);
     EXPECT_EQ(r.find<QComboBox>("CBcamera2_name")->currentText(), "Kamera wyjazd");
     EXPECT_FALSE(r.edit("Eprint_footer2")->isEnabled());
+    // A text longer than its field opens at its start.
+    EXPECT_EQ(r.edit("Eprint_footer1")->text(), custom.Stopka_wydruku_linia1);
+    EXPECT_EQ(r.edit("Eprint_footer1")->cursorPosition(), 0);
 
     QTest::mouseClick(r.dialog.BBok, Qt::LeftButton);
     ASSERT_TRUE(r.w.dialogs.shown.empty()) << r.w.dialogs.last_text().toStdString();
