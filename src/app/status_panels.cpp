@@ -18,6 +18,9 @@ StatusPanels::StatusPanels(const QString& object_name, const QList<Panel>& panel
         label->setObjectName(QStringLiteral("%1_panel%2").arg(object_name).arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
+        // A value panel's message is read whole: it takes a second line
+        // rather than losing its end.
+        label->set_wrapping(!panels[i].fit);
         labels_ << label;
         layout->addWidget(label);
         set_panel_width(i, panels[i].width);

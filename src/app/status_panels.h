@@ -9,8 +9,10 @@ namespace ui {
 class ElidedLabel;
 }
 
-// A status bar of text panels, addressed by index. A text longer than its
-// panel ends in "…" and shows whole as the panel's tooltip.
+// A status bar of text panels, addressed by index. A caption panel grows to
+// its text; a value panel's text longer than its width goes on over further
+// lines (the bar grows in height), and only a single word wider than the
+// panel ends in "…" with the whole text as the panel's tooltip.
 class StatusPanels : public QFrame {
     Q_OBJECT
 public:

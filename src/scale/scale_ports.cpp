@@ -71,6 +71,7 @@ bool ScalePorts::open_device_port(PortRole role, int number, int baud) {
     if (role == PortRole::Scale1)
         scale1_in_use_ = ok;
     opened_[size_t(role)] = ok ? OpenedAs{number, baud} : OpenedAs{};
+    missing_[size_t(role)] = ok ? OpenedAs{} : OpenedAs{number, baud};
     if (ok) {
         if (panel >= 0)
             emit panel_text(panel, name + QStringLiteral(", ") + baud_to_text(code) + QStringLiteral("bps"));
@@ -98,12 +99,26 @@ void ScalePorts::notice_lost_ports() {
         // The device went away under the open port (the port closes itself
         // then): the panel says so instead of naming a line that is gone.
         const OpenedAs lost = std::exchange(was, OpenedAs{});
+        missing_[i] = lost;
         report_no_connection(PortRole(i), lost.number, lost.baud);
+    }
+}
+
+void ScalePorts::reopen_missing_ports() {
+    if (--ticks_to_reopen_ > 0)
+        return;
+    ticks_to_reopen_ = reopen_interval_ticks;
+    for (size_t i = 0; i < missing_.size(); ++i) {
+        const OpenedAs line = missing_[i];
+        // A failed try only says again what the panel says already.
+        if (line.number != 0 && !ports_[i]->is_open())
+            open_device_port(PortRole(i), line.number, line.baud);
     }
 }
 
 void ScalePorts::open_all_ports() {
     const AppSettings& s = ctx_.settings;
+    missing_.fill(OpenedAs{}); // a role switched off is not tried again
     if (network_source())
         emit panel_text(panel_scale1, network_source_);
     else
@@ -133,6 +148,7 @@ void ScalePorts::open_all_ports() {
 void ScalePorts::close_all_ports() {
     scale1_in_use_ = false;
     opened_.fill(OpenedAs{});
+    missing_.fill(OpenedAs{});
     for (auto& p : ports_)
         if (p->is_open())
             p->close();
@@ -258,6 +274,7 @@ void ScalePorts::query_tick() {
     frame_time_.clear();
     ++silent_ticks_;
     notice_lost_ports();
+    reopen_missing_ports();
     // The other station's weight times out by itself (network_reading_lost).
     if (network_source())
         return;

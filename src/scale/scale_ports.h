@@ -27,6 +27,7 @@ class ScalePorts : public QObject {
 public:
     static constexpr int query_interval_ms = 9;
     static constexpr int answer_timeout_ticks = 200;
+    static constexpr int reopen_interval_ticks = 3000 / query_interval_ms;
     // Status panels (below 10 `StatusBar`, from 10 `StatusBar2` at index - 10).
     static constexpr int panel_scale1 = 1, panel_scale2 = 3, panel_printer = 5, panel_card_reader = 11;
     // Which log a line belongs to.
@@ -157,6 +158,10 @@ private:
     static int panel_of(PortRole role);
     void report_no_connection(PortRole role, int number, int baud);
     void notice_lost_ports();
+    // Every few seconds, opens again the ports whose line went away or did
+    // not open: an adapter plugged back in on the same path works again
+    // without the settings dialog.
+    void reopen_missing_ports();
 
     AppContext& ctx_;
     ScaleReading& reading_;
@@ -185,6 +190,10 @@ private:
     std::array<OpenedAs, 5> opened_{};
     // Where the weight comes from when another station reads it; empty for the ports.
     QString network_source_;
+    // The line each role is to be opened on again (number 0: none): lost
+    // under the open port, or refused when it was opened.
+    std::array<OpenedAs, 5> missing_{};
+    int ticks_to_reopen_ = reopen_interval_ticks;
     // Timer ticks since the last frame reached the parser, whichever port is open.
     long long silent_ticks_ = 0;
 };

@@ -18,8 +18,18 @@ int ElidedLabel::text_room() const {
     return contentsRect().width() - 2 * margin();
 }
 
+void ElidedLabel::set_wrapping(bool on) {
+    setWordWrap(on);
+    updateGeometry();
+    update_tool_tip();
+}
+
 bool ElidedLabel::elided() const {
-    return fontMetrics().horizontalAdvance(text()) > text_room();
+    if (!wordWrap())
+        return fontMetrics().horizontalAdvance(text()) > text_room();
+    const QRect needed =
+        fontMetrics().boundingRect(QRect(0, 0, text_room(), 100000), Qt::TextWordWrap, text());
+    return needed.width() > text_room() || needed.height() > contentsRect().height() - 2 * margin();
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -28,7 +38,11 @@ QSize ElidedLabel::minimumSizeHint() const {
     return s;
 }
 
-void ElidedLabel::paintEvent(QPaintEvent*) {
+void ElidedLabel::paintEvent(QPaintEvent* event) {
+    if (wordWrap()) {
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter p(this);
     drawFrame(&p);
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());

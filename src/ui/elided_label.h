@@ -14,7 +14,11 @@ public:
 
     // Sets the whole text; text() keeps returning it.
     void set_text(const QString& text);
-    // The text does not fit the label's width.
+    // A text longer than a line goes on over further lines (the label grows
+    // in height) instead of ending in "…"; a word wider than the label still
+    // ends in "…".
+    void set_wrapping(bool on);
+    // The text does not fit the label's room.
     bool elided() const;
 
     // Any width will do: the text gives way.

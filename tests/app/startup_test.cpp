@@ -293,70 +293,88 @@ TEST(Startup, QtStandardButtonsSpeakPolish) {
 }
 
 // At the window's own size the traffic log (F12) takes its room from the
-// lists: the weighing buttons keep their height and never overlap; long texts
-// end in "…" with the whole text as a tooltip.
+// lists, with and without the card reader's status bar and log: the weighing
+// buttons keep their height and never overlap; a long company name ends in "…"
+// with the whole text as a tooltip, and the status panels' messages are shown
+// whole, over two lines where one is too short.
 TEST(MainWindow, LayoutAtItsOwnSizeKeepsButtonsAndTextsWhole) {
-    test::Workspace w;
-    const QString company = QStringLiteral(
-        "Przedsiębiorstwo Handlowo-Usługowe Przykładowe Sp. z o.o. Oddział Wagowy w Miejscowości Długiej");
-    write_text(w.dir() + "/konfig.ini", "[firma]\nlinia1=" + company.toUtf8() + "\n");
-    w.ports.refused = {QStringLiteral("COM1")};
-    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
-    ASSERT_TRUE(form.start_working());
-    form.show();
-    form.resize(1024, 686);
-    QApplication::setActiveWindow(&form);
-    QApplication::processEvents();
+    for (const bool card_reader : {false, true}) {
+        SCOPED_TRACE(card_reader ? "card reader" : "no card reader");
+        test::Workspace w;
+        const QString company = QStringLiteral(
+            "Przedsiębiorstwo Handlowo-Usługowe Przykładowe Sp. z o.o. Oddział Wagowy w Miejscowości Długiej");
+        write_text(w.dir() + "/konfig.ini", "[firma]\nlinia1=" + company.toUtf8() + "\n");
+        if (card_reader)
+            w.write_data("konfig.ini", "Numer_portu_czytnika_kart=3\n");
+        w.ports.refused = {QStringLiteral("COM1")};
+        TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+        ASSERT_TRUE(form.start_working());
+        form.show();
+        form.resize(1024, 686);
+        QApplication::setActiveWindow(&form);
+        QApplication::processEvents();
+        auto* bar2 = form.findChild<StatusPanels*>("StatusBar2");
+        ASSERT_EQ(bar2->isVisible(), card_reader);
+        bar2->set_text(3, QStringLiteral("09:41:07"));
+        bar2->set_text(8, QStringLiteral("Błąd! Karta nie jest przypisana do pojazdu"));
 
-    auto* buttons = form.findChild<QWidget*>("Pbuttons");
-    ASSERT_NE(buttons, nullptr);
-    const QList<QPushButton*> pushes = buttons->findChildren<QPushButton*>();
-    auto geometries = [&] {
-        QList<QRect> r;
-        for (QPushButton* b : pushes)
-            r << (b->isVisible() ? QRect(b->mapTo(&form, QPoint(0, 0)), b->size()) : QRect());
-        return r;
-    };
-    const QList<QRect> before = geometries();
-    const int site_height = form.findChild<QWidget*>("LVsite")->height();
-    QTest::keyClick(&form, Qt::Key_F12);
-    QApplication::processEvents();
-    ASSERT_TRUE(form.findChild<QWidget*>("Pa_rs_log")->isVisible());
-    EXPECT_EQ(form.size(), QSize(1024, 686));
-    const QList<QRect> after = geometries();
-    for (int i = 0; i < pushes.size(); ++i) {
-        if (after[i].isNull())
-            continue;
-        const std::string name = pushes[i]->objectName().toStdString();
-        EXPECT_EQ(after[i].height(), before[i].height()) << name;
-        EXPECT_GE(after[i].height(), pushes[i]->minimumSizeHint().height()) << name;
-        EXPECT_TRUE(form.rect().contains(after[i])) << name;
-        for (int j = i + 1; j < pushes.size(); ++j)
-            EXPECT_FALSE(after[i].intersects(after[j]))
-                << name << " / " << pushes[j]->objectName().toStdString();
-    }
-    EXPECT_LT(form.findChild<QWidget*>("LVsite")->height(), site_height);
+        auto* buttons = form.findChild<QWidget*>("Pbuttons");
+        ASSERT_NE(buttons, nullptr);
+        const QList<QPushButton*> pushes = buttons->findChildren<QPushButton*>();
+        auto geometries = [&] {
+            QList<QRect> r;
+            for (QPushButton* b : pushes)
+                r << (b->isVisible() ? QRect(b->mapTo(&form, QPoint(0, 0)), b->size()) : QRect());
+            return r;
+        };
+        QApplication::processEvents();
+        const QList<QRect> before = geometries();
+        const int site_height = form.findChild<QWidget*>("LVsite")->height();
+        QTest::keyClick(&form, Qt::Key_F12);
+        QApplication::processEvents();
+        ASSERT_TRUE(form.findChild<QWidget*>("Pa_rs_log")->isVisible());
+        EXPECT_EQ(form.size(), QSize(1024, 686));
+        if (const QString shots = qEnvironmentVariable("TARVOMEX_SHOTS"); !shots.isEmpty())
+            form.grab().save(shots + (card_reader ? "/Form1_f12_card_reader.png" : "/Form1_f12.png"));
+        const QList<QRect> after = geometries();
+        for (int i = 0; i < pushes.size(); ++i) {
+            if (after[i].isNull())
+                continue;
+            const std::string name = pushes[i]->objectName().toStdString();
+            EXPECT_EQ(after[i].height(), before[i].height()) << name;
+            EXPECT_GE(after[i].height(), pushes[i]->minimumSizeHint().height()) << name;
+            EXPECT_TRUE(form.rect().contains(after[i])) << name;
+            for (int j = i + 1; j < pushes.size(); ++j)
+                EXPECT_FALSE(after[i].intersects(after[j]))
+                    << name << " / " << pushes[j]->objectName().toStdString();
+        }
+        EXPECT_LT(form.findChild<QWidget*>("LVsite")->height(), site_height);
 
-    auto* name = form.findChild<ui::ElidedLabel*>("Lfirma1str");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), company);
-    EXPECT_TRUE(name->elided());
-    EXPECT_EQ(name->toolTip(), company);
+        auto* name = form.findChild<ui::ElidedLabel*>("Lfirma1str");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), company);
+        EXPECT_TRUE(name->elided());
+        EXPECT_EQ(name->toolTip(), company);
 
-    auto* bar = form.findChild<StatusPanels*>("StatusBar");
-    EXPECT_EQ(bar->text(9), "ADMINISTRATOR");
-    for (int caption : {0, 2, 4, 6, 8, 9})
-        EXPECT_FALSE(bar->elided(caption)) << caption;
-    EXPECT_TRUE(bar->text(1).startsWith("Brak połączenia! (COM1"));
-    EXPECT_TRUE(bar->elided(1));
-    EXPECT_EQ(form.findChild<QLabel*>("StatusBar_panel1")->toolTip(), bar->text(1));
-    EXPECT_LE(bar->sizeHint().width(), form.width());
+        auto* bar = form.findChild<StatusPanels*>("StatusBar");
+        EXPECT_EQ(bar->text(9), "ADMINISTRATOR");
+        EXPECT_TRUE(bar->text(1).startsWith("Brak połączenia! (COM1"));
+        for (int panel = 0; panel < bar->count(); ++panel)
+            EXPECT_FALSE(bar->elided(panel)) << panel << " " << bar->text(panel).toStdString();
+        EXPECT_TRUE(form.findChild<QLabel*>("StatusBar_panel1")->toolTip().isEmpty());
+        EXPECT_LE(bar->sizeHint().width(), form.width());
+        if (card_reader) {
+            for (int panel = 0; panel < bar2->count(); ++panel)
+                EXPECT_FALSE(bar2->elided(panel)) << panel << " " << bar2->text(panel).toStdString();
+            EXPECT_LE(bar2->sizeHint().width(), form.width());
+        }
 
-    // "Nr rej." shows registrations of the record's whole 11 characters.
-    for (const char* list : {"LVsite", "LVlast"}) {
-        auto* lv = form.findChild<QTreeView*>(list);
-        const int text = lv->fontMetrics().horizontalAdvance(QStringLiteral("WPR 12345AB"));
-        EXPECT_GE(lv->columnWidth(1), text + 8) << list;
+        // "Nr rej." shows registrations of the record's whole 11 characters.
+        for (const char* list : {"LVsite", "LVlast"}) {
+            auto* lv = form.findChild<QTreeView*>(list);
+            const int text = lv->fontMetrics().horizontalAdvance(QStringLiteral("WPR 12345AB"));
+            EXPECT_GE(lv->columnWidth(1), text + 8) << list;
+        }
     }
 }
 

@@ -306,6 +306,48 @@ TEST(ScalePorts, ALostPortShowsNoSignalAndNoConnectionInItsPanel) {
     EXPECT_EQ(r.panels[5], "COM3, 9600bps");
 }
 
+// An adapter unplugged, or missing when the ports were opened, is tried again
+// every few seconds and works as soon as it is back on its path; the panel
+// says nothing new meanwhile. Ports the program closed itself stay closed.
+TEST(ScalePorts, AMissingAdapterIsOpenedAgainByItselfWhenItIsBack) {
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "unplugged" : "missing at start");
+        Rig r;
+        r.w.ctx.settings.Numer_portu_drukarki = 3;
+        if (!lost)
+            r.factory.refused = {"COM1", "COM3"};
+        r.ports->open_all_ports();
+        if (lost) {
+            r.port(PortRole::Scale1).inject("\x02"
+                                            "001234\x02");
+            r.port(PortRole::Scale1).close();
+            r.port(PortRole::Printer).close();
+            r.factory.refused = {"COM1", "COM3"};
+        }
+        QSignalSpy panel_texts(r.ports.get(), &ScalePorts::panel_text);
+        r.ticks(3 * ScalePorts::reopen_interval_ticks);
+        EXPECT_FALSE(r.port(PortRole::Scale1).is_open());
+        EXPECT_EQ(r.panels[1], "Brak połączenia! (COM1, 9600bps)");
+        EXPECT_EQ(r.panels[5], "Brak połączenia! (COM3, 9600bps)");
+        for (const auto& args : panel_texts)
+            EXPECT_TRUE(args.at(1).toString().startsWith("Brak połączenia!"));
+
+        r.factory.refused.clear();
+        r.ticks(ScalePorts::reopen_interval_ticks);
+        ASSERT_TRUE(r.port(PortRole::Scale1).is_open());
+        EXPECT_TRUE(r.port(PortRole::Printer).is_open());
+        EXPECT_EQ(r.panels[1], "COM1, 9600bps");
+        EXPECT_EQ(r.panels[5], "COM3, 9600bps");
+        r.port(PortRole::Scale1).inject("\x02"
+                                        "002500\x02");
+        EXPECT_EQ(r.reading.text(), "2500");
+
+        r.ports->close_all_ports();
+        r.ticks(2 * ScalePorts::reopen_interval_ticks);
+        EXPECT_FALSE(r.port(PortRole::Scale1).is_open());
+    }
+}
+
 TEST(ScalePorts, NoQueriesWithoutScaleOnePortAndTimeoutLineOnlyForScaleOne) {
     Rig r;
     r.factory.refused = {"COM1"};
@@ -341,8 +383,10 @@ TEST(ScalePorts, ScaleTwoKeepsTheReadingLiveWhileScaleOneHasNoPort) {
         if (!lost)
             r.factory.refused = {"COM1"};
         r.ports->open_all_ports();
-        if (lost)
+        if (lost) {
             r.port(PortRole::Scale1).close(); // scale 1's adapter unplugged
+            r.factory.refused = {"COM1"};     // and not back
+        }
         r.ports->select_scale(2);
         for (int i = 1; i <= 5; ++i) {
             r.port(PortRole::Scale2).inject("\x02" + QByteArray::number(i * 100).rightJustified(6, '0'));
