@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     // Ties the windows to the menu entry (its name and icon) on desktops that ask.
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvomex"));
     // Without the system's Polish Qt texts the standard dialogs stay in English.
-    const auto qt_polish = tx::install_polish_qt_translations();
+    tx::QtTextLanguage qt_language;
 
     tx::ui::QtDialogs dialogs;
     tx::InstanceGuard guard;

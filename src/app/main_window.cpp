@@ -865,8 +865,13 @@ void TForm1::refresh_translations() {
     ui::InterfaceTexts::instance().apply_file(ctx_.data.tr_i);
     // The caption, translated or not, tells which version runs.
     setWindowTitle(caption_with_version(windowTitle(), QCoreApplication::applicationVersion()));
-    if (tr_m_stamp_.changed(ctx_.data.tr_m))
-        ctx_.messages.load(ctx_.data.tr_m);
+    follow_program_language(ui::InterfaceTexts::instance().translated());
+    if (!tr_m_stamp_.changed(ctx_.data.tr_m))
+        return;
+    ctx_.messages.load(ctx_.data.tr_m);
+    // Texts shown from the message table before it changed.
+    ports_->show_port_states();
+    Pa_wheels->show_state_text();
 }
 
 // Each time the window becomes active again (after every dialog), a changed

@@ -172,4 +172,34 @@ WorkingFolder choose_working_folder(const QString& current_dir, const QString& i
     return chosen;
 }
 
+namespace {
+QtTextLanguage* live_language = nullptr;
+}
+
+QtTextLanguage::QtTextLanguage() {
+    live_language = this;
+    follow(false);
+}
+
+QtTextLanguage::~QtTextLanguage() {
+    if (live_language == this)
+        live_language = nullptr;
+}
+
+void QtTextLanguage::follow(bool translated) {
+    if (!translated && !polish_)
+        polish_ = install_polish_qt_translations();
+    else if (translated)
+        polish_.reset(); // the translator leaves the application as it goes
+}
+
+QtTextLanguage* QtTextLanguage::current() {
+    return live_language;
+}
+
+void follow_program_language(bool translated) {
+    if (QtTextLanguage* language = QtTextLanguage::current())
+        language->follow(translated);
+}
+
 } // namespace tx

@@ -66,4 +66,26 @@ struct WorkingFolder {
 WorkingFolder choose_working_folder(const QString& current_dir, const QString& installed_data,
                                     const QString& user_folder);
 
+// Qt's own texts in the program's language while this object lives: Polish
+// from its start, and each time follow_program_language says whether a
+// translation is in use, Polish without one and Qt's English with one (so an
+// English program asks "Yes"/"No", not "Tak"/"Nie").
+class QtTextLanguage {
+public:
+    QtTextLanguage();
+    ~QtTextLanguage();
+    QtTextLanguage(const QtTextLanguage&) = delete;
+    QtTextLanguage& operator=(const QtTextLanguage&) = delete;
+
+    void follow(bool translated);
+    // The live object, or nullptr (tests of other windows run without one).
+    static QtTextLanguage* current();
+
+private:
+    std::unique_ptr<QTranslator> polish_;
+};
+
+// Tells the live QtTextLanguage, if any, whether a translation is in use.
+void follow_program_language(bool translated);
+
 } // namespace tx

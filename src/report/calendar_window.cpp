@@ -1,6 +1,7 @@
 #include "report/calendar_window.h"
 
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QCalendarWidget>
 #include <QVBoxLayout>
@@ -21,6 +22,12 @@ TFcalendar::TFcalendar(QDate today, QWidget* parent) : QDialog(parent) {
     layout->addWidget(BBok, 0, Qt::AlignHCenter);
     connect(BBok, &QPushButton::clicked, this, &QDialog::accept);
     connect(MC, &QCalendarWidget::activated, this, &QDialog::accept);
+}
+
+// Month and day names in the program's language, whatever the system's is.
+void TFcalendar::showEvent(QShowEvent* event) {
+    MC->setLocale(ui::program_locale());
+    QDialog::showEvent(event);
 }
 
 QDate TFcalendar::picked() const {

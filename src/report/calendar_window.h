@@ -18,6 +18,9 @@ public:
 
     QCalendarWidget* MC = nullptr;
     QPushButton* BBok = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace tx

@@ -62,25 +62,41 @@ int ScalePorts::panel_of(PortRole role) {
 // --- opening and closing ---------------------------------------------------------
 
 bool ScalePorts::open_device_port(PortRole role, int number, int baud) {
-    const QString name = com_name(number);
-    const int code = baud_from_text(QString::number(baud));
     SerialPort& p = port(role);
     p.close();
-    const bool ok = p.open(name, baud) && p.is_open();
-    const int panel = panel_of(role);
+    const bool ok = p.open(com_name(number), baud) && p.is_open();
     if (role == PortRole::Scale1)
         scale1_in_use_ = ok;
     opened_[size_t(role)] = ok ? OpenedAs{number, baud} : OpenedAs{};
     missing_[size_t(role)] = ok ? OpenedAs{} : OpenedAs{number, baud};
     if (ok) {
-        if (panel >= 0)
-            emit panel_text(panel, name + QStringLiteral(", ") + baud_to_text(code) + QStringLiteral("bps"));
+        report_open(role, number, baud);
         assembler_.clear();
         emit frame_buffers_reset();
     } else {
         report_no_connection(role, number, baud);
     }
     return ok;
+}
+
+void ScalePorts::report_open(PortRole role, int number, int baud) {
+    const int panel = panel_of(role);
+    if (panel >= 0)
+        emit panel_text(panel, com_name(number) + QStringLiteral(", ") +
+                                   baud_to_text(baud_from_text(QString::number(baud))) + QStringLiteral("bps"));
+}
+
+void ScalePorts::show_port_states() {
+    for (size_t i = 0; i < opened_.size(); ++i) {
+        if (opened_[i].number != 0)
+            report_open(PortRole(i), opened_[i].number, opened_[i].baud);
+        else if (missing_[i].number != 0)
+            report_no_connection(PortRole(i), missing_[i].number, missing_[i].baud);
+    }
+    if (ctx_.settings.Numer_portu2 == port_switched_off)
+        emit panel_text(panel_scale2, ctx_.msg(u"M_FMAIN_NONE_WEIGHT2"));
+    if (ctx_.settings.Numer_portu_drukarki == port_switched_off)
+        emit panel_text(panel_printer, ctx_.msg(u"M_FMAIN_NONE_THERMAL_PRINTER"));
 }
 
 void ScalePorts::report_no_connection(PortRole role, int number, int baud) {

@@ -55,6 +55,9 @@ public:
     // printer, card reader, display.
     void open_all_ports();
     void close_all_ports();
+    // Says again in the status panels what each role's port is, in the words
+    // of the message table (after a translation came or went).
+    void show_port_states();
     // Whether a second scale is configured (the scale selector is shown then).
     bool second_scale_configured() const;
 
@@ -157,6 +160,7 @@ private:
     void show_reading(const QString& text, Source source);
     static int panel_of(PortRole role);
     void report_no_connection(PortRole role, int number, int baud);
+    void report_open(PortRole role, int number, int baud);
     void notice_lost_ports();
     // Every few seconds, opens again the ports whose line went away or did
     // not open: an adapter plugged back in on the same path works again

@@ -31,6 +31,11 @@ bool FileStamp::changed(const QString& path) {
     return true;
 }
 
+QLocale program_locale() {
+    return InterfaceTexts::instance().translated() ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                                   : QLocale(QLocale::Polish, QLocale::Poland);
+}
+
 InterfaceTexts& InterfaceTexts::instance() {
     static InterfaceTexts texts;
     return texts;
@@ -39,6 +44,7 @@ InterfaceTexts& InterfaceTexts::instance() {
 void InterfaceTexts::apply_file(const QString& tr_i_path) {
     if (stamp_.changed(tr_i_path)) {
         file_ = IniFile::load(tr_i_path);
+        translated_ = QFileInfo::exists(tr_i_path);
         ++reads_;
     }
     drop_dead_entries();
@@ -60,6 +66,16 @@ QStringList InterfaceTexts::known_keys() const {
     QStringList keys;
     for (const Entry& e : entries_)
         if (e.window)
+            keys.append(e.section + u'\t' + e.key);
+    keys.sort();
+    keys.removeDuplicates();
+    return keys;
+}
+
+QStringList InterfaceTexts::own_keys() const {
+    QStringList keys;
+    for (const Entry& e : entries_)
+        if (e.window && e.own)
             keys.append(e.section + u'\t' + e.key);
     keys.sort();
     keys.removeDuplicates();
@@ -238,16 +254,25 @@ QString plain_tip(const QString& text) {
 }
 
 WindowTexts& WindowTexts::keys(std::initializer_list<const char*> keys) {
+    register_keys(keys, false);
+    return *this;
+}
+
+WindowTexts& WindowTexts::own_keys(std::initializer_list<const char*> keys) {
+    register_keys(keys, true);
+    return *this;
+}
+
+void WindowTexts::register_keys(std::initializer_list<const char*> keys, bool own) {
     for (const char* k : keys) {
         const QString key = QString::fromLatin1(k);
         TextGetter get;
         TextSetter set;
         if (resolve_key(window_, key, get, set))
-            InterfaceTexts::instance().add({section_, key, window_, get(), set});
+            InterfaceTexts::instance().add({section_, key, window_, get(), set, own});
         else
             InterfaceTexts::instance().unresolved_.append(section_ + u'\t' + key);
     }
-    return *this;
 }
 
 WindowTexts& WindowTexts::bind(const char* key, QWidget* control) {

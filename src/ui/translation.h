@@ -14,6 +14,7 @@
 #include "core/ini_file.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -62,9 +63,13 @@ public:
     QString text(const QString& section, const QString& key, const QString& builtin) const;
     // How many times a file was actually read (tests of the change check).
     int reads() const { return reads_; }
+    // The program speaks the translation's language: the file was there when last read.
+    bool translated() const { return translated_; }
 
     // "Section\tKey" of every key of the live windows, sorted, without repeats.
     QStringList known_keys() const;
+    // Those of them that are the program's own (see WindowTexts::own_keys).
+    QStringList own_keys() const;
     // Keys whose control was not found when registered: a fault of the window.
     QStringList unresolved_keys() const { return unresolved_; }
 
@@ -76,6 +81,7 @@ private:
         QPointer<const QObject> window;
         QString builtin;
         TextSetter set; // empty for a key the window's code reads through text()
+        bool own = false;
     };
     void add(Entry entry);
     void set_entry(const Entry& e) const;
@@ -86,6 +92,7 @@ private:
     FileStamp stamp_;
     IniFile file_;
     int reads_ = 0;
+    bool translated_ = false;
 };
 
 // The registration of one window's keys; the texts of the file last read are
@@ -100,6 +107,10 @@ public:
 
     // Keys whose control is found by its object name inside the window.
     WindowTexts& keys(std::initializer_list<const char*> keys);
+    // The same for controls this program has beyond the translation files'
+    // usual set (its own pages, panels and buttons): their keys stand in the
+    // files beside the usual ones, in the same forms.
+    WindowTexts& own_keys(std::initializer_list<const char*> keys);
     // A key naming a control of another object name (or of none).
     WindowTexts& bind(const char* key, QWidget* control);
     // A key bound to its own getter and setter.
@@ -114,9 +125,15 @@ public:
     WindowTexts& without_control(const char* key);
 
 private:
+    void register_keys(std::initializer_list<const char*> keys, bool own);
+
     QWidget* window_;
     QString section_;
 };
+
+// The program's locale for what Qt writes itself (the calendar's month and day
+// names): Polish, or English while a translation is in use.
+QLocale program_locale();
 
 // Finds the text a key names inside `window`: false when there is no such control.
 bool resolve_key(QWidget* window, const QString& key, TextGetter& get, TextSetter& set);

@@ -22,20 +22,20 @@ using ui::named_button;
 namespace {
 
 struct StateLook {
-    const char16_t* text;
+    const char16_t* message_key;
     const char* colour;
 };
 
 StateLook look_of(AxleWeighing::State s) {
     switch (s) {
     case AxleWeighing::State::Ready:
-        return {u"Można ważyć", "green"};
+        return {u"M_FMAIN_WHEELS_READY", "green"};
     case AxleWeighing::State::InProgress:
-        return {u"Trwa ważenie", "rgb(187, 0, 0)"};
+        return {u"M_FMAIN_WHEELS_IN_PROGRESS", "rgb(187, 0, 0)"};
     case AxleWeighing::State::Finished:
         break;
     }
-    return {u"Ważenie zakończone", "rgb(17, 17, 153)"};
+    return {u"M_FMAIN_WHEELS_FINNISHED", "rgb(17, 17, 153)"};
 }
 
 } // namespace
@@ -158,8 +158,8 @@ void AxlePanel::show_empty_scale() {
 }
 
 void AxlePanel::change_limit() {
-    const auto text = ctx_.dialogs->input(QStringLiteral("Zmiana maks. masy / oś"),
-                                          QStringLiteral("Podaj nową maksymalną masę (nacisk) / oś:"),
+    const auto text = ctx_.dialogs->input(ctx_.msg(u"M_FMAIN_CHANGE_MAX_AXIS_WEIGHT"),
+                                          ctx_.msg(u"M_FMAIN_ENTER_MAX_AXIS_WEIGHT"),
                                           QString::number(ctx_.settings.Maks_masa_osi));
     if (!text)
         return;
@@ -197,12 +197,16 @@ void AxlePanel::show_sum() {
         reading_.set_text(weighing_.sum_text());
 }
 
-void AxlePanel::show_state() {
-    const AxleWeighing::State s = weighing_.state();
-    const StateLook look = look_of(s);
-    Pa_wheels_top->setText(QString::fromUtf16(look.text));
+void AxlePanel::show_state_text() {
+    const StateLook look = look_of(weighing_.state());
+    Pa_wheels_top->setText(ctx_.msg(look.message_key));
     Pa_wheels_top->setStyleSheet(
         QStringLiteral("color: white; font-weight: bold; background: %1").arg(QLatin1String(look.colour)));
+}
+
+void AxlePanel::show_state() {
+    show_state_text();
+    const AxleWeighing::State s = weighing_.state();
     const bool finished = s == AxleWeighing::State::Finished;
     const bool in_progress = s == AxleWeighing::State::InProgress;
     for (QWidget* b : weighing_buttons_)

@@ -45,6 +45,8 @@ public:
     void finish();
     void discard();
     void change_limit();
+    // Shows the state's text anew, from the message table.
+    void show_state_text();
 
     const AxleWeighing& weighing() const { return weighing_; }
 

@@ -164,7 +164,6 @@ void TFwazenie::register_texts() {
                "Ltime_beg0",
                "Ltime_end0",
                "Lweight_beg0",
-               "Lweight_end0",
                "Lweight_net0",
                "Lweight_box",
                "Ltotal_price_net0",
@@ -180,6 +179,8 @@ void TFwazenie::register_texts() {
                "BBcar_tare_hint",
                "BBtare_hint",
                "CBweight_type.Items[1]"})
+        // One label shows either caption: the look of the mode chooses it.
+        .composed("Lweight_end0")
         .composed("Lweight_tare");
 }
 

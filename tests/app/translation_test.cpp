@@ -2,6 +2,8 @@
 // shipped English pair, a file with one message, none at all.
 
 #include "app/main_window.h"
+#include "app/startup.h"
+#include "report/calendar_window.h"
 #include "core/data_file.h"
 #include "core/message_defaults.h"
 #include "print/a4_document.h"
@@ -13,7 +15,9 @@
 #include "weighing/weighing_dialog.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -24,6 +28,9 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <map>
+#include <QTabWidget>
+#include <QAbstractButton>
 
 // Readable failure output for texts.
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -206,10 +213,15 @@ TEST(Translation, TheA4DocumentTakesItsWordsFromTheMessageTable) {
 
 TEST(Translation, AChangedFileTakesEffectWhenTheMainWindowBecomesActiveAgain) {
     test::Workspace w;
+    w.ports.refused = {QStringLiteral("COM1")};
     TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
     ASSERT_TRUE(form.start_working());
     auto* weight1 = form.findChild<QPushButton*>("BBweight1");
     EXPECT_EQ(weight1->text(), "Ważenie początkowe");
+    // The status panels' texts from the message table: scale 2 and the
+    // thermal printer switched off, scale 1's port missing.
+    EXPECT_EQ(form.panel_text(3), "<brak>");
+    EXPECT_EQ(form.panel_text(1), "Brak połączenia! (COM1, 9600bps)");
 
     install_english(w);
     form.show();
@@ -217,6 +229,9 @@ TEST(Translation, AChangedFileTakesEffectWhenTheMainWindowBecomesActiveAgain) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(weight1->text(), "First weighing");
     EXPECT_EQ(w.ctx.msg(u"M_FREPORT_REPORT_IS_EMPTY"), "Report is empty!");
+    EXPECT_EQ(form.panel_text(3), "<none>");
+    EXPECT_EQ(form.panel_text(5), "<none>");
+    EXPECT_EQ(form.panel_text(1), "No connection! (COM1, 9600bps)");
 
     // Deleting the files turns the program back to Polish at the next activation.
     QFile::remove(w.ctx.data.tr_i);
@@ -230,7 +245,80 @@ TEST(Translation, AChangedFileTakesEffectWhenTheMainWindowBecomesActiveAgain) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(weight1->text(), "Ważenie początkowe");
     EXPECT_EQ(w.ctx.msg(u"M_FREPORT_REPORT_IS_EMPTY"), "Raport jest pusty!");
+    EXPECT_EQ(form.panel_text(3), "<brak>");
 }
 
+
+// The program's language reaches what Qt writes itself: the standard buttons
+// of message boxes and the calendar's month and day names are Polish without
+// translation files and English with them.
+TEST(Translation, QtsOwnTextsAndTheCalendarFollowTheProgramsLanguage) {
+    QtTextLanguage language;
+    test::Workspace w;
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    auto* report = form.findChild<TFreport*>();
+    auto yes_text = [] {
+        QDialogButtonBox box(QDialogButtonBox::Yes);
+        return box.button(QDialogButtonBox::Yes)->text().remove(u'&');
+    };
+    auto calendar_month = [&] {
+        report->Fcalendar->show();
+        const QString month = report->Fcalendar->MC->locale().standaloneMonthName(12);
+        report->Fcalendar->hide();
+        return month;
+    };
+    EXPECT_EQ(yes_text(), "Tak");
+    EXPECT_EQ(calendar_month(), "grudzień");
+
+    install_english(w);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(yes_text(), "Yes");
+    EXPECT_EQ(calendar_month(), "December");
+}
 } // namespace
 } // namespace tx
+
+namespace tx {
+namespace {
+// TEMP: texts that stay the same in English
+std::map<QString, QString> dump_texts() {
+    std::map<QString, QString> out;
+    for (QWidget* w : QApplication::allWidgets()) {
+        QWidget* top = w->window();
+        QString path = top->objectName() + u'/' + w->objectName() + u'(' + QString::fromLatin1(w->metaObject()->className()) + u')';
+        auto put = [&](const QString& k, const QString& t) {
+            if (!t.trimmed().isEmpty()) out[path + k] = t;
+        };
+        if (auto* l = qobject_cast<QLabel*>(w)) put("", l->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) put("", b->text());
+        if (auto* g = qobject_cast<QGroupBox*>(w)) put("", g->title());
+        if (auto* t = qobject_cast<QTabWidget*>(w)) for (int i = 0; i < t->count(); ++i) put(QString("tab%1").arg(i), t->tabText(i));
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) for (int i = 0; i < v->model()->columnCount(); ++i) put(QString("col%1").arg(i), v->model()->headerData(i, Qt::Horizontal).toString());
+        if (auto* c = qobject_cast<QComboBox*>(w)) for (int i = 0; i < c->count(); ++i) put(QString("item%1").arg(i), c->itemText(i));
+        put("tip", w->toolTip());
+        if (w->isWindow()) put("title", w->windowTitle());
+    }
+    return out;
+}
+TEST(TempDump, Untranslated) {
+    std::map<QString, QString> pl;
+    {
+        test::Workspace w;
+        TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+        ASSERT_TRUE(form.start_working());
+        pl = dump_texts();
+    }
+    test::Workspace w;
+    install_english(w);
+    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
+    ASSERT_TRUE(form.start_working());
+    auto en = dump_texts();
+    for (auto& [k, v] : en)
+        if (pl.count(k) && pl[k] == v)
+            printf("SAME %s = %s\n", qPrintable(k), qPrintable(v));
+}
+}
+}

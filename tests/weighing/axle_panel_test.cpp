@@ -152,3 +152,26 @@ TEST(AxlePanel, LimitButtonTakesAWholeNumberAndWritesTheSettings) {
     r.panel->axle_record("2", "7000");
     EXPECT_NE(r.list()->topLevelItem(0)->icon(0).cacheKey(), r.list()->topLevelItem(1)->icon(0).cacheKey());
 }
+
+// The state texts and the limit's input box come from the message table, so
+// a translated program shows them in its language.
+TEST(AxlePanel, StateTextsAndTheLimitQuestionAreTranslated) {
+    PanelRig r;
+    r.w.write_data("tr_m_en.ini", "[Fmain]\n"
+                                  "M_FMAIN_WHEELS_READY=Ready to weigh\n"
+                                  "M_FMAIN_WHEELS_IN_PROGRESS=Weighing\n"
+                                  "M_FMAIN_WHEELS_FINNISHED=Weighing finished\n"
+                                  "M_FMAIN_CHANGE_MAX_AXIS_WEIGHT=Axle limit\n"
+                                  "M_FMAIN_ENTER_MAX_AXIS_WEIGHT=New limit per axle:\n");
+    r.w.ctx.messages.load(r.w.ctx.data.tr_m);
+    r.panel->axle_reading("50");
+    EXPECT_EQ(r.top(), "Ready to weigh");
+    r.panel->axle_reading("3000");
+    EXPECT_EQ(r.top(), "Weighing");
+    QTest::mouseClick(r.button("BBwheels_stop"), Qt::LeftButton);
+    EXPECT_EQ(r.top(), "Weighing finished");
+    QTest::mouseClick(r.max_button, Qt::LeftButton);
+    ASSERT_EQ(r.w.dialogs.shown.back().kind, test::BoxKind::Input);
+    EXPECT_EQ(r.w.dialogs.shown.back().caption, "Axle limit");
+    EXPECT_EQ(r.w.dialogs.shown.back().text, "New limit per axle:");
+}

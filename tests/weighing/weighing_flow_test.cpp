@@ -16,6 +16,7 @@
 #include "weighing/weighing_files.h"
 #include "weighing/weighing_lists.h"
 #include "weighing/weighing_operations.h"
+#include "ui/translation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -199,8 +200,12 @@ TEST_F(Flow, IntermediateWeighingsEndInASummaryWithThreeParts) {
 TEST_F(Flow, SingleWeighingTakesTheStoredTare) {
     ws.write_data("pojazdy_tara.txt", "KR12345\t\t4000\t2024-03-01, 10:00:00\n");
     ws.ctx.settings.Rodzaj_wazenia_pojedynczego = 3;
-    weigh(&WeighingOperations::weigh_single, "12000", [](TFwazenie& f) {
+    weigh(&WeighingOperations::weigh_single, "12000", [this](TFwazenie& f) {
         f.set_registry("KR12345");
+        // The main window applies the interface texts each time it becomes
+        // active (after any message box): the tare row keeps its caption.
+        ui::InterfaceTexts::instance().apply_file(ws.ctx.data.tr_i);
+        EXPECT_EQ(child<QLabel>(f, "Lweight_end0")->text(), "Tara:");
         EXPECT_EQ(child<QLabel>(f, "Lmasaout2")->text(), "4000");
         EXPECT_EQ(child<QLabel>(f, "Lmasanetto2")->text(), "8000");
         type(f, "Ematerial_name", "Żwir");
