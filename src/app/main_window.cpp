@@ -467,7 +467,7 @@ void TForm1::build_controls() {
                                      {{}, 190},
                                      caption(u"Kod (mat):"),
                                      {{}, 60},
-                                     {{}, 250}},
+                                     {{}, 150, false, true}},
                                     central);
     auto* status_row = new QHBoxLayout;
     status_row->setSpacing(2);
@@ -504,6 +504,9 @@ QWidget* TForm1::build_buttons() {
     auto* box = named(new QWidget(this), "Pbuttons");
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
+    // Close-set: at 1024 x 768 with the card reader's status bar and the
+    // traffic log shown the column still gets its whole height.
+    col->setSpacing(3);
     BBweight1 = named_button(box, "BBweight1", QStringLiteral("Ważenie początkowe"));
     BBweight2 = named_button(box, "BBweight2", QStringLiteral("Ważenie końcowe"));
     for (auto* b : {BBweight1, BBweight2}) {

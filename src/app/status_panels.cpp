@@ -3,6 +3,7 @@
 #include "ui/elided_label.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 
 namespace tx {
 
@@ -22,10 +23,11 @@ StatusPanels::StatusPanels(const QString& object_name, const QList<Panel>& panel
         // rather than losing its end.
         label->set_wrapping(!panels[i].fit);
         labels_ << label;
-        layout->addWidget(label);
+        layout->addWidget(label, panels[i].fill ? 1 : 0);
         set_panel_width(i, panels[i].width);
     }
-    layout->addStretch();
+    if (std::none_of(panels.begin(), panels.end(), [](const Panel& p) { return p.fill; }))
+        layout->addStretch();
 }
 
 QString StatusPanels::text(int index) const {
@@ -47,7 +49,10 @@ void StatusPanels::set_panel_width(int index, int width) {
     if (index < 0 || index >= labels_.size())
         return;
     panels_[index].width = width;
-    labels_[index]->setFixedWidth(width);
+    if (panels_[index].fill)
+        labels_[index]->setMinimumWidth(width);
+    else
+        labels_[index]->setFixedWidth(width);
     fit(index);
 }
 

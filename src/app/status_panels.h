@@ -18,8 +18,9 @@ class StatusPanels : public QFrame {
 public:
     struct Panel {
         QString text;
-        int width;        // the panel's width; with `fit`, the least width
-        bool fit = false; // the panel grows to show its whole text
+        int width;         // the panel's width; with `fit` or `fill`, the least width
+        bool fit = false;  // the panel grows to show its whole text
+        bool fill = false; // the panel takes the room the others leave in the bar
     };
     StatusPanels(const QString& object_name, const QList<Panel>& panels, QWidget* parent = nullptr);
 

@@ -22,9 +22,9 @@ QPlainTextEdit* memo(QWidget* parent, const char* name) {
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
     m->setFont(f);
-    // A few lines are enough: shown at the main window's own size, the logs
+    // Two lines are enough: shown at the main window's own size, the logs
     // take what the lists can give and must not squeeze the weighing buttons.
-    m->setMinimumHeight(QFontMetrics(f).lineSpacing() * 3 + 2 * m->frameWidth());
+    m->setMinimumHeight(QFontMetrics(f).lineSpacing() * 2 + 2 * m->frameWidth() + 4);
     return m;
 }
 } // namespace
@@ -48,11 +48,15 @@ TrafficLogPanel::TrafficLogPanel(ScalePorts& ports, QWidget* parent) : QWidget(p
     tools->addWidget(Brs_input);
     tools->addWidget(Brs_pause);
     tools->addWidget(Binit);
+    // The card reader's log stands beside the scale's, so that both together
+    // take no more height than one.
+    auto* logs = new QHBoxLayout;
+    logs->addWidget(Mlog, 2);
+    logs->addWidget(Mcr_log, 1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(tools);
-    outer->addWidget(Mlog, 2);
-    outer->addWidget(Mcr_log, 1);
+    outer->addLayout(logs);
 
     // Mirror the logs kept by ScalePorts (which applies the 2000-line rule).
     for (const QString& l : ports.scale_log().lines())

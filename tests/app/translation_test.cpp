@@ -28,9 +28,6 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <map>
-#include <QTabWidget>
-#include <QAbstractButton>
 
 // Readable failure output for texts.
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -278,47 +275,6 @@ TEST(Translation, QtsOwnTextsAndTheCalendarFollowTheProgramsLanguage) {
     EXPECT_EQ(yes_text(), "Yes");
     EXPECT_EQ(calendar_month(), "December");
 }
+
 } // namespace
 } // namespace tx
-
-namespace tx {
-namespace {
-// TEMP: texts that stay the same in English
-std::map<QString, QString> dump_texts() {
-    std::map<QString, QString> out;
-    for (QWidget* w : QApplication::allWidgets()) {
-        QWidget* top = w->window();
-        QString path = top->objectName() + u'/' + w->objectName() + u'(' + QString::fromLatin1(w->metaObject()->className()) + u')';
-        auto put = [&](const QString& k, const QString& t) {
-            if (!t.trimmed().isEmpty()) out[path + k] = t;
-        };
-        if (auto* l = qobject_cast<QLabel*>(w)) put("", l->text());
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) put("", b->text());
-        if (auto* g = qobject_cast<QGroupBox*>(w)) put("", g->title());
-        if (auto* t = qobject_cast<QTabWidget*>(w)) for (int i = 0; i < t->count(); ++i) put(QString("tab%1").arg(i), t->tabText(i));
-        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) for (int i = 0; i < v->model()->columnCount(); ++i) put(QString("col%1").arg(i), v->model()->headerData(i, Qt::Horizontal).toString());
-        if (auto* c = qobject_cast<QComboBox*>(w)) for (int i = 0; i < c->count(); ++i) put(QString("item%1").arg(i), c->itemText(i));
-        put("tip", w->toolTip());
-        if (w->isWindow()) put("title", w->windowTitle());
-    }
-    return out;
-}
-TEST(TempDump, Untranslated) {
-    std::map<QString, QString> pl;
-    {
-        test::Workspace w;
-        TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
-        ASSERT_TRUE(form.start_working());
-        pl = dump_texts();
-    }
-    test::Workspace w;
-    install_english(w);
-    TForm1 form(w.ctx, {"ADMINISTRATOR", "583"});
-    ASSERT_TRUE(form.start_working());
-    auto en = dump_texts();
-    for (auto& [k, v] : en)
-        if (pl.count(k) && pl[k] == v)
-            printf("SAME %s = %s\n", qPrintable(k), qPrintable(v));
-}
-}
-}
