@@ -93,7 +93,7 @@ void ScalePorts::show_port_states() {
         else if (missing_[i].number != 0)
             report_no_connection(PortRole(i), missing_[i].number, missing_[i].baud);
     }
-    if (ctx_.settings.Numer_portu2 == port_switched_off)
+    if (network_source() || ctx_.settings.Numer_portu2 == port_switched_off)
         emit panel_text(panel_scale2, ctx_.msg(u"M_FMAIN_NONE_WEIGHT2"));
     if (ctx_.settings.Numer_portu_drukarki == port_switched_off)
         emit panel_text(panel_printer, ctx_.msg(u"M_FMAIN_NONE_THERMAL_PRINTER"));
