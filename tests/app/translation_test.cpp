@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -177,6 +178,14 @@ TEST(Translation, TheShippedEnglishFilesTurnTheWindowsEnglish) {
     EXPECT_EQ(report->windowTitle(), "Completed weighings report");
     EXPECT_EQ(header(report->findChild<QTreeView*>("LVreport"), 0), "Document no.");
     EXPECT_EQ(report->GBother_filters->title(), "Other filters ");
+    // Titles longer in English than in Polish get the room to show whole.
+    auto* report_list = report->findChild<QTreeView*>("LVreport");
+    EXPECT_EQ(header(report_list, 9), "Material code");
+    EXPECT_GE(report_list->columnWidth(9), report_list->header()->sectionSizeHint(9));
+    auto* cars = form.findChild<QTreeView*>("LVcar");
+    EXPECT_EQ(header(cars, 3), "Cust. short name");
+    EXPECT_GE(cars->columnWidth(3), cars->header()->sectionSizeHint(3));
+    EXPECT_EQ(cars->columnWidth(10), 0); // the card column stays hidden without a reader
     // The report's copy takes its column titles from the list.
     QTest::mouseClick(report->findChild<QPushButton*>("BBreport_copy"), Qt::LeftButton);
     EXPECT_TRUE(w.clipboard.text().startsWith("Document no.\tReg. no.\tFirst weighing\t"))
