@@ -862,6 +862,19 @@ void TForm1::register_texts() {
     t.keys({"BBweight_memo_hint", "BBweight_car_tare_hint", "SBautoadd_enabled_hint",
             "SBautoadd_weights_hint", "LVsite_hint", "SBautoadd_delete_hint", "SBdel_site_hint",
             "SBcopy_lvsite_hint", "SBprint_lvbaza_hint", "SBedit_last_hint", "SBdel_last_hint"});
+    // The program's own controls beside those.
+    t.own_keys({"SBautoadd_enabled", "SBautoadd_weights", "SBautoadd_delete", "Lsymulacja", "BBweight_car_tare",
+                "BBtare", "BBzero", "BBnext_axle", "BBwheels_delete", "LVwheels.Columns[0]", "SBdel_site",
+                "SBcopy_lvsite", "SBprint_lvbaza", "SBrefresh", "SBedit_last", "SBdel_last", "SBphotos_site",
+                "SBphotos_last", "Lerror_refreshing_lvsite", "Brs_input", "Brs_pause", "Binit"});
+    const std::pair<const char*, int> card_panels[] = {{"StatusBar2.Panels[0]", 0},
+                                                       {"StatusBar2.Panels[2]", 2},
+                                                       {"StatusBar2.Panels[4]", 4},
+                                                       {"StatusBar2.Panels[6]", 6}};
+    for (const auto& [key, panel] : card_panels)
+        t.add(
+            key, [this, i = panel] { return status_bar2_->text(i); },
+            [this, i = panel](const QString& text) { status_bar2_->set_text(i, text); }, true);
 }
 
 void TForm1::refresh_translations() {

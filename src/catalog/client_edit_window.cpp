@@ -60,7 +60,8 @@ TFclient_edit::TFclient_edit(AppContext& ctx, QWidget* parent) : CatalogEditDial
     col->addLayout(buttons);
     ui::WindowTexts(this, "Fnew_client")
         .keys({"Caption", "Lclient_code", "Lclient_shortname", "Lclient_name", "Lclient_address",
-               "Lclient_tin", "Lclient_cro", "BBok", "BBcancel"});
+               "Lclient_tin", "Lclient_cro", "BBok", "BBcancel"})
+        .own_keys({"Lclient_tel"});
 }
 
 void TFclient_edit::prepare(const client_record& r) {

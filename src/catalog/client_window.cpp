@@ -57,7 +57,8 @@ TFclient::TFclient(AppContext& ctx, QWidget* parent) : CatalogWindowOf(ctx, clie
                "Lsearch_enable", "LVclient.Columns[0]", "LVclient.Columns[1]", "LVclient.Columns[2]",
                "LVclient.Columns[3]", "LVclient.Columns[4]", "LVclient.Columns[5]", "SBcopy_hint",
                "SBprint_hint"})
-        .composed("LVclient_hint");
+        .composed("LVclient_hint")
+        .own_keys({"SBcopy", "SBprint"});
 }
 
 TFclient::~TFclient() = default;

@@ -123,7 +123,8 @@ TFmaterial_edit::TFmaterial_edit(AppContext& ctx, QWidget* parent) : CatalogEdit
                 currency1->setText(text);
                 currency2->setText(text);
             })
-        .keys({"CBmaterial_obs", "BBok", "BBcancel"});
+        .keys({"CBmaterial_obs", "BBok", "BBcancel"})
+        .own_keys({"Lcr_pin"});
 }
 
 void TFmaterial_edit::set_card_reader_visible(bool visible) {

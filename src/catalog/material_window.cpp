@@ -78,7 +78,8 @@ TFmaterial::TFmaterial(AppContext& ctx, QWidget* parent)
                "LVmaterial.Columns[8]",
                "SBcopy_hint",
                "SBprint_hint"})
-        .composed("LVmaterial_hint");
+        .composed("LVmaterial_hint")
+        .own_keys({"SBcopy", "SBprint", "LVmaterial.Columns[9]"});
 }
 
 TFmaterial::~TFmaterial() = default;

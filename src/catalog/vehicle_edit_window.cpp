@@ -96,7 +96,8 @@ TFcars_edit::TFcars_edit(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     connect(SBread_card, &QToolButton::clicked, this, &TFcars_edit::read_card_clicked);
     ui::WindowTexts(this, "Fnew_car")
         .keys({"Caption", "GBclient", "BBclient", "Lregistry", "Ldriver", "Lclient_code", "Lclient_shortname",
-               "Lclient_name", "Lclient_address", "Lclient_tin", "Lclient_cro", "BBok", "BBcancel"});
+               "Lclient_name", "Lclient_address", "Lclient_tin", "Lclient_cro", "BBok", "BBcancel"})
+        .own_keys({"Lcr_card_id", "SBread_card"});
 }
 
 void TFcars_edit::set_card_reader_visible(bool visible) {

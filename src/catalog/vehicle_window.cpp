@@ -144,7 +144,8 @@ TFcars::TFcars(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
         .keys({"Caption", "BBadd", "BBdelete", "BBedit", "BBclose", "Lsearch", "Lsearch_enable",
                "LVcar.Columns[0]", "LVcar.Columns[1]", "LVcar.Columns[2]", "LVcar.Columns[3]",
                "LVcar.Columns[4]", "LVcar.Columns[5]", "LVcar.Columns[6]", "LVcar.Columns[7]",
-               "LVcar.Columns[8]", "LVcar.Columns[9]", "SBcopy_hint", "SBprint_hint"});
+               "LVcar.Columns[8]", "LVcar.Columns[9]", "SBcopy_hint", "SBprint_hint"})
+        .own_keys({"SBcopy", "SBprint", "SBread_card", "SBread_card_hint", "LVcar.Columns[10]"});
 }
 
 void TFcars::show_catalogue() {

@@ -111,7 +111,8 @@ TFprint_preview::TFprint_preview(AppContext& ctx, QWidget* parent) : QDialog(par
     connect(BBok, &QPushButton::clicked, this, &TFprint_preview::on_ok);
     connect(BBback, &QPushButton::clicked, this, &QDialog::reject);
     ui::WindowTexts(this, "Fprint_preview")
-        .keys({"Caption", "BBzoom_in", "BBzoom_out", "SBprint_prices", "SBprint_wheels", "BBok", "BBback"});
+        .keys({"Caption", "BBzoom_in", "BBzoom_out", "SBprint_prices", "SBprint_wheels", "BBok", "BBback"})
+        .own_keys({"SBprint_2in1", "BBprinter_setup", "BBprinter_setup_hint"});
 }
 
 void TFprint_preview::open_for(const A4Document& doc, bool from_storing) {

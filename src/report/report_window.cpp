@@ -185,6 +185,19 @@ void TFreport::register_texts() {
             "SBcalendar_from_hint", "SBcalendar_to_hint", "SBdel_client_hint", "SBdel_material_hint",
             "SBdel_driver_hint", "SBedit_last_hint", "CBweight_type.Items[0]", "CBweight_type.Items[1]",
             "CBweight_type.Items[2]"});
+    // The program's own: the totals row's caption, the edit button, the
+    // template page and both waste card pages.
+    t.composed("LVreport_total", true);
+    t.own_keys({"SBedit_last", "GBdate_filter2", "Lfrom2", "Lto2", "SBcalendar_from2_hint",
+                "SBcalendar_to2_hint", "BBdzis2", "BBmiesiac2", "GBreport2_layout", "LVreport2_layout.Columns[0]",
+                "LVreport2_layout.Columns[1]", "LVreport2_layout_hint", "BBdodaj", "BBedit", "BBusun",
+                "RGreport2_type", "RGreport2_type.Items[0]", "RGreport2_type.Items[1]", "BBreport2_generate_xls",
+                "TSreport3", "Lreport3_year", "LVreport3_material.Columns[0]", "LVreport3_material.Columns[1]",
+                "SBreport3_check_all_material_hint", "Lreport3_count", "BBreport3_generate_xls", "TSreport4",
+                "Lreport4_year", "Lreport4_month", "Lreport4_search", "Lreport4_search_cli_enable",
+                "LVreport4_client.Columns[0]", "LVreport4_client.Columns[1]", "LVreport4_client.Columns[2]",
+                "SBreport4_check_all_client_hint", "SBreport4_set_num", "SBreport4_set_num_hint", "Lreport4_count",
+                "CBaggregated", "BBrepor4_generate_xls"});
 }
 
 TFreport::~TFreport() = default;
@@ -458,6 +471,10 @@ void TFreport::generate() {
                             QDir::toNativeSeparators(result.unreadable_file));
         return;
     }
+    if (counted_rows(result.table) > 0)
+        result.table.rows.back().fixed[col_time_out] =
+            ui::InterfaceTexts::instance().text(QStringLiteral("Freport"), QStringLiteral("LVreport_total"),
+                                                result.table.rows.back().fixed[col_time_out]);
     model_->reset([&] { table_ = std::move(result.table); });
     size_columns();
     LVreport->setVisible(true);

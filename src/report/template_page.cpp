@@ -110,7 +110,7 @@ TemplateReportPage::TemplateReportPage(AppContext& ctx, TFcalendar& calendar,
 }
 
 QWidget* TemplateReportPage::build_dates() {
-    auto* box = new QGroupBox(QStringLiteral("Okres"), this);
+    auto* box = named(new QGroupBox(QStringLiteral("Okres"), this), "GBdate_filter2");
     auto* grid = new QGridLayout(box);
     auto date_row = [&](int row, const char* caption_name, const QString& caption, const char* name,
                         QLabel*& label, const char* tool_name, QToolButton*& tool, const QString& hint) {
@@ -138,7 +138,7 @@ QWidget* TemplateReportPage::build_dates() {
 }
 
 QWidget* TemplateReportPage::build_templates() {
-    auto* box = new QGroupBox(QStringLiteral("Szablony raportów"), this);
+    auto* box = named(new QGroupBox(QStringLiteral("Szablony raportów"), this), "GBreport2_layout");
     LVreport2_layout = named(new QTreeWidget(box), "LVreport2_layout");
     LVreport2_layout->setHeaderLabels({QStringLiteral("Nazwa szablonu"), QStringLiteral("Opis szablonu")});
     LVreport2_layout->setToolTip(QStringLiteral("Kliknij dwukrotnie aby edytować szablon"));

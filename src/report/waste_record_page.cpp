@@ -52,12 +52,12 @@ WasteRecordPage::WasteRecordPage(AppContext& ctx, QWidget* parent) : QWidget(par
                                                          QStringLiteral("  Generuj pliki raportów"));
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Rok:"), this));
+    top->addWidget(named_label(this, "Lreport3_year", QStringLiteral("Rok:")));
     top->addWidget(SEreport3_year);
     top->addStretch(1);
     auto* count = new QHBoxLayout;
     count->addWidget(SBreport3_check_all_material);
-    count->addWidget(new QLabel(QStringLiteral("Liczba zaznaczonych:"), this));
+    count->addWidget(named_label(this, "Lreport3_count", QStringLiteral("Liczba zaznaczonych:")));
     count->addWidget(Lcount_lvreport3_material);
     count->addWidget(PBreport3, 1);
     count->addStretch(1);

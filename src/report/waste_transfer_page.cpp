@@ -77,19 +77,19 @@ WasteTransferPage::WasteTransferPage(AppContext& ctx, QWidget* parent) : QWidget
                                                         QStringLiteral("    Generuj pliki raportów"));
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Rok:"), this));
+    top->addWidget(named_label(this, "Lreport4_year", QStringLiteral("Rok:")));
     top->addWidget(SEreport4_year);
     top->addSpacing(12);
-    top->addWidget(new QLabel(QStringLiteral("Miesiąc:"), this));
+    top->addWidget(named_label(this, "Lreport4_month", QStringLiteral("Miesiąc:")));
     top->addWidget(SEreport4_month);
     top->addSpacing(24);
-    top->addWidget(new QLabel(QStringLiteral("Wyszukaj:"), this));
+    top->addWidget(named_label(this, "Lreport4_search", QStringLiteral("Wyszukaj:")));
     top->addWidget(Ereport4_search_cli, 1);
     top->addWidget(Lreport4_search_cli_enable);
     auto* count = new QHBoxLayout;
     count->addWidget(SBreport4_check_all_client);
     count->addWidget(SBreport4_set_num);
-    count->addWidget(new QLabel(QStringLiteral("Liczba zaznaczonych:"), this));
+    count->addWidget(named_label(this, "Lreport4_count", QStringLiteral("Liczba zaznaczonych:")));
     count->addWidget(Lcount_lvreport4_client);
     count->addWidget(PBreport4, 1);
     count->addStretch(1);

@@ -278,6 +278,14 @@ void TFparams::register_texts() {
         auto* g = findChild<RadioGroup*>(QString::fromLatin1(group));
         t.bind(key, g ? g->item(g->count() - 1) : nullptr);
     }
+    // The program's own pages and controls beside those.
+    t.own_keys({"TSCardReader", "RGcomportcardreader_port", "RGcomportcardreader_baudrate",
+                "RGcomportcardreader_port_disable", "GBcr_sound", "CBcr_sound_ok", "CBcr_sound_error", "TSdisplay",
+                "RGcomportd_port", "RGcomportd_baudrate", "RGcomportd_port_disable", "TScamera", "Lcamera_width",
+                "CBcamera1_enable", "Lcamera1_name", "BBcamera1_test", "CBcamera2_enable", "Lcamera2_name",
+                "BBcamera2_test", "CBcamera3_enable", "Lcamera3_name", "BBcamera3_test", "GBcamera_photos",
+                "CBcamera_print_photos", "Lcamera_photo_months", "GBcomport_other", "Lcomportprinter_delay",
+                "Lautoadd_count", "CBaxle_static_mode"});
 }
 
 // ---- building blocks -----------------------------------------------------------

@@ -285,17 +285,17 @@ WindowTexts& WindowTexts::bind(const char* key, QWidget* control) {
     return *this;
 }
 
-WindowTexts& WindowTexts::add(const char* key, const TextGetter& get, const TextSetter& set) {
-    InterfaceTexts::instance().add({section_, QString::fromLatin1(key), window_, get(), set});
+WindowTexts& WindowTexts::add(const char* key, const TextGetter& get, const TextSetter& set, bool own) {
+    InterfaceTexts::instance().add({section_, QString::fromLatin1(key), window_, get(), set, own});
     return *this;
 }
 
-WindowTexts& WindowTexts::composed(const char* key) {
-    return without_control(key);
+WindowTexts& WindowTexts::composed(const char* key, bool own) {
+    return without_control(key, own);
 }
 
-WindowTexts& WindowTexts::without_control(const char* key) {
-    InterfaceTexts::instance().add({section_, QString::fromLatin1(key), window_, QString(), {}});
+WindowTexts& WindowTexts::without_control(const char* key, bool own) {
+    InterfaceTexts::instance().add({section_, QString::fromLatin1(key), window_, QString(), {}, own});
     return *this;
 }
 

@@ -113,16 +113,16 @@ public:
     WindowTexts& own_keys(std::initializer_list<const char*> keys);
     // A key naming a control of another object name (or of none).
     WindowTexts& bind(const char* key, QWidget* control);
-    // A key bound to its own getter and setter.
-    WindowTexts& add(const char* key, const TextGetter& get, const TextSetter& set);
+    // A key bound to its own getter and setter (`own`: see own_keys).
+    WindowTexts& add(const char* key, const TextGetter& get, const TextSetter& set, bool own = false);
     // A key the window's code reads through InterfaceTexts::text when it
     // composes the text (a caption switched between two texts at run time):
     // nothing is set, the key is only made known.
-    WindowTexts& composed(const char* key);
+    WindowTexts& composed(const char* key, bool own = false);
 
     // A key of the translation files that this program has no control for: it
     // is known (the checker accepts it) and sets nothing.
-    WindowTexts& without_control(const char* key);
+    WindowTexts& without_control(const char* key, bool own = false);
 
 private:
     void register_keys(std::initializer_list<const char*> keys, bool own);

@@ -111,7 +111,9 @@ TFautoadd_weights::TFautoadd_weights(AppContext& ctx, QWidget* parent)
     resize(560, 420);
     ui::WindowTexts(this, "Fautoadd_weights")
         .keys({"Caption", "BBok", "BBcancel", "BBdelete", "BBdelete_all", "LVweights.Columns[0]",
-               "LVweights.Columns[1]", "LVweights.Columns[2]", "LVweights.Columns[3]", "LVweights_hint"});
+               "LVweights.Columns[1]", "LVweights_hint"})
+        // The station and scale columns are the program's own.
+        .own_keys({"LVweights.Columns[2]", "LVweights.Columns[3]"});
 }
 
 void TFautoadd_weights::open_list() {

@@ -181,7 +181,8 @@ void TFwazenie::register_texts() {
                "CBweight_type.Items[1]"})
         // One label shows either caption: the look of the mode chooses it.
         .composed("Lweight_end0")
-        .composed("Lweight_tare");
+        .composed("Lweight_tare")
+        .own_keys({"BBcar_tare", "Lmaterial_multi"});
 }
 
 TFwazenie::~TFwazenie() = default;

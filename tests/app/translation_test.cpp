@@ -20,7 +20,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
 #include <QGroupBox>
+#include <QTabWidget>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
@@ -98,7 +100,10 @@ TEST(Translation, EveryWindowKeyHasItsControlAndTheKeyListIsTheProgramsOwn) {
     ui::TFinput input_box(&form); // built for each question; its keys live with it
     EXPECT_EQ(ui::InterfaceTexts::instance().unresolved_keys(), QStringList());
     const QStringList keys = program_keys();
-    EXPECT_EQ(keys.filter(QStringLiteral("tr_i_en.ini\t")).size(), 428);
+    // The usual 426 interface keys, and the program's own beside them.
+    const QStringList own = ui::InterfaceTexts::instance().own_keys();
+    EXPECT_GT(own.size(), 0);
+    EXPECT_EQ(keys.filter(QStringLiteral("tr_i_en.ini\t")).size() - own.size(), 426);
     EXPECT_EQ(keys.filter(QStringLiteral("tr_m_en.ini\t")).size(), 208);
     // The list beside the shipped files is rewritten with
     // TARVOMEX_WRITE_TRANSLATION_KEYS=1 after a window gains or loses a key.
@@ -167,6 +172,19 @@ TEST(Translation, TheShippedEnglishFilesTurnTheWindowsEnglish) {
     EXPECT_EQ(form.panel_text(0), "Scale 1:");
     EXPECT_EQ(form.panel_text(8), "Operator:");
     EXPECT_EQ(form.findChild<QLabel*>("Lsite")->text(), "Vehicles on site:");
+    // The program's own controls have their English too.
+    EXPECT_EQ(form.findChild<QAbstractButton*>("SBautoadd_enabled")->text(), "Auto-capture");
+    EXPECT_EQ(form.findChild<QAbstractButton*>("SBrefresh")->text(), "Refresh");
+    EXPECT_EQ(form.findChild<QLabel*>("Lsymulacja")->text(), "SIMULATION");
+    auto* params = form.findChild<QWidget*>("Fparams");
+    ASSERT_NE(params, nullptr);
+    auto* pages = params->findChild<QTabWidget*>("PCconf");
+    QStringList page_titles;
+    for (int i = 0; i < pages->count(); ++i)
+        page_titles << pages->tabText(i);
+    EXPECT_TRUE(page_titles.contains("Card reader") && page_titles.contains("Cameras") &&
+                page_titles.contains("Display"))
+        << page_titles.join(", ").toStdString();
 
     auto* weighing = form.findChild<TFwazenie*>();
     EXPECT_EQ(weighing->windowTitle(), "Weighing document");
@@ -192,6 +210,8 @@ TEST(Translation, TheShippedEnglishFilesTurnTheWindowsEnglish) {
         << w.clipboard.text().toStdString();
     QTest::mouseClick(report->findChild<QPushButton*>("BBreport_print"), Qt::LeftButton);
     EXPECT_EQ(w.dialogs.errors(), QStringList{"Report is empty!"});
+    EXPECT_EQ(report->PCreport_type->tabText(2), "Waste transfer cards");
+    EXPECT_EQ(report->findChild<QAbstractButton*>("BBdodaj")->text(), "Add template");
 }
 
 TEST(Translation, TheA4DocumentTakesItsWordsFromTheMessageTable) {
