@@ -5,7 +5,8 @@
 //
 //   station_driver FOLDER NAME OPERATIONS SEED [STALE_MS [own|sweep]]
 //
-// OPERATIONS 0 runs until killed. STALE_MS (0: the program's own) shortens
+// OPERATIONS 0 runs until killed, or until SIGTERM, which ends it after the
+// step in progress. STALE_MS (0: the program's own) shortens
 // the age after which a lock left by a killed station is taken over. "own"
 // finishes only the vehicles this station weighed in; "sweep" only finishes
 // every vehicle on site, until none is left. One line per stored weighing
@@ -25,12 +26,19 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <random>
 
 using namespace tx;
 
 namespace {
+
+std::atomic<bool> asked_to_stop{false};
+void stop_after_this_step(int) {
+    asked_to_stop = true;
+}
 
 void say(const char* kind, const QString& a, const QString& b = {}) {
     std::printf("%s\t%s\t%s\n", kind, qPrintable(a), qPrintable(b));
@@ -207,12 +215,13 @@ int main(int argc, char** argv) {
         folder += u'/';
     Station station(folder, args[2], args[4].toUInt(), args.value(6) == QStringLiteral("own"));
     const int operations = args[3].toInt();
+    std::signal(SIGTERM, stop_after_this_step);
     if (args.value(6) == QStringLiteral("sweep")) {
-        for (int n = 0; (operations == 0 || n < operations) && station.sweep_step(); ++n) {
+        for (int n = 0; (operations == 0 || n < operations) && !asked_to_stop && station.sweep_step(); ++n) {
         }
         return 0;
     }
-    for (int n = 0; operations == 0 || n < operations; ++n)
+    for (int n = 0; (operations == 0 || n < operations) && !asked_to_stop; ++n)
         station.step(n);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "weighing/weighing_math.h"
 #include "weighing/weighing_store.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMap>
 #include <QProcess>
@@ -127,6 +129,16 @@ QSet<QString> weighings_in_archive(const QString& zip_path) {
     return out;
 }
 
+// Waits while the stations' output keeps being read, so that none of them
+// stalls on a full pipe.
+void pause_reading_output(int ms) {
+    QDeadlineTimer until(ms);
+    while (!until.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
 struct SharedFolder : ::testing::Test {
     test::Workspace w;
     SharedFolder() {
@@ -216,19 +228,21 @@ TEST_F(SharedFolder, StationKilledAtRandomMomentsDoesNotStopTheOther) {
 TEST_F(SharedFolder, StationFrozenPastTheStaleAgeWritesNothingOnResume) {
     const int stale_ms = 1000;
     QProcess a, b, frozen;
-    start(a, w, "A", 250, stale_ms);
-    start(b, w, "B", 250, stale_ms);
-    start(frozen, w, "C", 120, stale_ms);
-    int freezes = 0;
-    while (frozen.state() == QProcess::Running && !frozen.waitForFinished(50 + QRandomGenerator::global()->bounded(300))) {
+    // All three run until told to end after their step in progress.
+    start(a, w, "A", 0, stale_ms);
+    start(b, w, "B", 0, stale_ms);
+    start(frozen, w, "C", 0, stale_ms);
+    for (int freeze = 0; freeze < 6; ++freeze) {
+        pause_reading_output(50 + int(QRandomGenerator::global()->bounded(300)));
         ::kill(pid_t(frozen.processId()), SIGSTOP);
-        QThread::msleep(2 * stale_ms + 200);
+        pause_reading_output(2 * stale_ms + 200);
         ::kill(pid_t(frozen.processId()), SIGCONT);
-        ++freezes;
     }
-    for (QProcess* p : {&frozen, &a, &b})
-        ASSERT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(120000));
-    EXPECT_GE(freezes, 3);
+    for (QProcess* p : {&frozen, &a, &b}) {
+        p->terminate();
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    }
     const Report ra = report_of(a), rb = report_of(b), rc = report_of(frozen);
     EXPECT_EQ(ra.errors, "");
     EXPECT_EQ(rb.errors, "");
