@@ -43,6 +43,11 @@ bool answered_info_request(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (answered_info_request(argc, argv))
         return 0;
+    // Without TZ the C library looks at /etc/localtime again for every local
+    // time it works out, a file system call per indicator frame; named once,
+    // the zone is read once (Qt still reports the system's zone by its name).
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvomex"));
     QApplication::setApplicationVersion(QStringLiteral(TARVOMEX_VERSION));
