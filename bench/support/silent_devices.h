@@ -15,7 +15,8 @@ public:
     bool ask_yes_no(const QString&) override { return false; }
     Answer ask_yes_no_cancel(const QString&) override { return Answer::Cancel; }
     std::optional<QString> input(const QString&, const QString&, const QString&, bool, int) override { return {}; }
-    QString save_file_name(const QString&, const QString&, const QString&, const QString&) override {
+    QString save_file_name(const QString&, const QString&, const QString&, const QString&,
+                           OverwriteQuestion) override {
         return {};
     }
     QString choose_folder(const QString&, const QString&) override { return {}; }

@@ -191,12 +191,9 @@ private:
     bool load() {
         if (loaded_)
             return true;
+        // Open until the library has taken the file (ZIP_SOURCE_CLOSE), which
+        // comes only after this first read.
         QFile* file = snapshot_.file.get();
-        if (!file) {
-            failure_ = name_ + QStringLiteral(": odczytany już wcześniej");
-            fail(ZIP_ER_INTERNAL, 0);
-            return false;
-        }
         bytes_ = file->read(snapshot_.size);
         if (file->error() != QFileDevice::NoError || bytes_.size() != snapshot_.size) {
             // Only a change in place, which no station makes, shortens an open file.

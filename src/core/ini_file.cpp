@@ -1,6 +1,7 @@
 #include "core/ini_file.h"
 
 #include "core/data_file.h"
+#include "core/text_util.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -9,15 +10,6 @@ namespace tx {
 
 namespace {
 constexpr int max_value_length = 2047;
-
-QString trim_blanks(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && (s[b] == u' ' || s[b] == u'\t'))
-        ++b;
-    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t'))
-        --e;
-    return s.mid(b, e - b).toString();
-}
 } // namespace
 
 QString IniFile::id(const QString& section, const QString& key) {

@@ -1,6 +1,7 @@
 #include "core/station_file.h"
 
 #include "core/data_file.h"
+#include "core/text_util.h"
 #include "core/ini_file.h"
 
 #include <QDir>
@@ -10,15 +11,6 @@
 namespace tx {
 
 namespace {
-
-QString trim_blanks(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && (s[b] == u' ' || s[b] == u'\t'))
-        ++b;
-    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t'))
-        --e;
-    return s.mid(b, e - b).toString();
-}
 
 QString unquoted(QString value) {
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())

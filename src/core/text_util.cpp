@@ -46,6 +46,15 @@ QString pop_field(QString& line) {
     return field;
 }
 
+QString trim_blanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t'))
+        ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t'))
+        --e;
+    return s.mid(b, e - b).toString();
+}
+
 QString remove_spaces(const QString& s) {
     QString r = s;
     r.remove(u' ');

@@ -16,6 +16,8 @@ QStringView field_view(QStringView line, int n);
 QString pop_field(QString& line);
 
 QString remove_spaces(const QString& s);
+// Without the spaces and tabs at either end (other white space stays, as in the INI files).
+QString trim_blanks(QStringView s);
 // Upper case for the nine Polish letters of code page 1250 and a to z; nothing else changes.
 QString upper_pl(QStringView s);
 char16_t upper_pl_char(char16_t c);
