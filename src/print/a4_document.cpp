@@ -78,6 +78,12 @@ private:
     int value_x(const QString& label, const DrawFont& f) {
         return std::max(910, 310 + s_.text_width(label, f));
     }
+    int widest(const QStringList& texts, const DrawFont& f) {
+        int w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, s_.text_width(t, f));
+        return w;
+    }
     DrawFont table_font(int P);
     QString mass(double v) const { return format_fixed(v, set_.Ilosc_miejsc_dziesietnych) + u' ' + unit_; }
     QString money(double v) const {
@@ -168,21 +174,30 @@ int Page::mass_simple(int top) {
     const bool dirty = r_.weight_dirty > 0;
     const int y0 = top + 20;
     const int a = y0 + d(dirty ? 300 : 150);
+    // Masses with three decimals in kg ("32000.000 kg") would run into their
+    // labels: the values then take a smaller size, down to 3 points smaller.
+    const QStringList labels{m(QStringLiteral("M_FPRINT_GROSS")), m(QStringLiteral("M_FPRINT_TARE")),
+                             m(QStringLiteral("M_FPRINT_BOX")), m(QStringLiteral("M_FPRINT_NET"))};
+    const QStringList values{mass(gross), mass(tare), mass(r_.weight_dirty), mass(r_.weight_net)};
+    constexpr int gap = 40;
+    DrawFont vf = bold(base_);
+    while (vf.points > base_.points - 3 && 1210 + widest(labels, bold(base_)) + gap + widest(values, vf) > 2010)
+        --vf.points;
     frame(290, top, 2030, a + d(300));
     text(310, y0, m(QStringLiteral("M_FPRINT_CAR_WEIGHT")), base_);
-    text(1210, y0, m(QStringLiteral("M_FPRINT_GROSS")), base_);
-    text(2010, y0, mass(gross), bold(base_), TextAlign::Right);
-    text(1210, y0 + d(150), m(QStringLiteral("M_FPRINT_TARE")), base_);
-    text(2010, y0 + d(150), mass(tare), bold(base_), TextAlign::Right);
+    text(1210, y0, labels[0], base_);
+    text(2010, y0, values[0], vf, TextAlign::Right);
+    text(1210, y0 + d(150), labels[1], base_);
+    text(2010, y0 + d(150), values[1], vf, TextAlign::Right);
     if (dirty) {
-        text(1210, a, m(QStringLiteral("M_FPRINT_BOX")), base_);
-        text(2010, a, mass(r_.weight_dirty), bold(base_), TextAlign::Right);
+        text(1210, a, labels[2], base_);
+        text(2010, a, values[2], vf, TextAlign::Right);
     }
     rule(1210, 2010, a + d(130));
     band(310, a + d(150), 2010, a + d(270));
     text(310, a + d(150), m(QStringLiteral("M_FPRINT_MAT_WEIGHT")), bold(base_));
-    text(1210, a + d(150), m(QStringLiteral("M_FPRINT_NET")), bold(base_));
-    text(2010, a + d(150), mass(r_.weight_net), bold(base_), TextAlign::Right);
+    text(1210, a + d(150), labels[3], bold(base_));
+    text(2010, a + d(150), values[3], vf, TextAlign::Right);
     return a + d(450);
 }
 
@@ -311,22 +326,34 @@ int Page::axles(int c) {
     const int n = int(loads.size());
     if (n == 0)
         return c;
-    frame(290, c - d(20), 2810, c + (n + 1) * d(150));
-    band(310, c, 2790, c + d(120));
+    const QString limit_text = QString::number(limit) + u' ' + unit_;
+    const QString overload = m(QStringLiteral("M_FPRINT_WARNING_OVERLOAD"));
+    QStringList load_texts;
+    for (double load : loads)
+        load_texts << mass(load);
+    // Loads with decimals ("32000.000 kg") can be wider than the room between
+    // the limit column and their own: the load and the result columns then
+    // move right, and the frame widens with them, rather than the numbers
+    // running together.
+    constexpr int gap = 60;
+    const int widest_load = widest(load_texts, base_);
+    const int shift = std::max(0, 1010 + gap + widest_load - 1560);
+    const int result_x = 1810 + shift;
+    const int right = std::max(2810, result_x + widest({overload, QStringLiteral("OK")}, base_) + 20);
+    frame(290, c - d(20), right, c + (n + 1) * d(150));
+    band(310, c, right - 20, c + d(120));
     const DrawFont fb = bold(base_);
     text(310, c, m(QStringLiteral("M_FPRINT_AXLE_NUM")), fb);
     text(960, c, m(QStringLiteral("M_FPRINT_MAX_WHEEL_WEIGHT")), fb, TextAlign::Right);
-    text(1510, c, m(QStringLiteral("M_FPRINT_AXLE_WEIGHT")), fb, TextAlign::Right);
-    text(1810, c, m(QStringLiteral("M_FPRINT_OVERLOAD_CONTROL")), fb);
-    rule(310, 2790, c + d(130));
+    text(1510 + shift, c, m(QStringLiteral("M_FPRINT_AXLE_WEIGHT")), fb, TextAlign::Right);
+    text(result_x, c, m(QStringLiteral("M_FPRINT_OVERLOAD_CONTROL")), fb);
+    rule(310, right - 20, c + d(130));
     for (int i = 1; i <= n; ++i) {
         const int y = c + d(150) * i;
-        const double load = loads[i - 1];
         text(410, y, QString::number(i), base_);
-        text(1010, y, QString::number(limit) + u' ' + unit_, base_, TextAlign::Right);
-        text(1560, y, mass(load), base_, TextAlign::Right);
-        text(1810, y, load <= limit ? QStringLiteral("OK") : m(QStringLiteral("M_FPRINT_WARNING_OVERLOAD")),
-             base_);
+        text(1010, y, limit_text, base_, TextAlign::Right);
+        text(1560 + shift, y, load_texts[i - 1], base_, TextAlign::Right);
+        text(result_x, y, loads[i - 1] <= limit ? QStringLiteral("OK") : overload, base_);
     }
     return c + n * d(150) + d(300);
 }

@@ -2,6 +2,7 @@
 
 #include "core/data_file.h"
 #include "report/cell_ref.h"
+#include "report/row_shift.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,67 +169,6 @@ void set_text_node(pugi::xml_node parent, const QString& text) {
     t.text().set(utf8(text).c_str());
 }
 
-// A range or list of ranges ("A1:B2 D4") with rows from `row` on moved down by one.
-QString shifted_refs(const QString& refs, int row) {
-    QStringList out;
-    for (const QString& ref : refs.split(u' ', Qt::SkipEmptyParts)) {
-        auto r = parse_range(ref);
-        if (!r) {
-            out << ref;
-            continue;
-        }
-        if (r->first.row >= row)
-            ++r->first.row;
-        if (r->last.row >= row)
-            ++r->last.row;
-        const QString a = cell_name(r->first.row, r->first.column);
-        const QString b = cell_name(r->last.row, r->last.column);
-        out << (ref.contains(u':') ? a + u':' + b : a);
-    }
-    return out.join(u' ');
-}
-
-// A formula with its references to rows from `row` on moved down by one.
-// References into other sheets (after "!") and texts in quotes stay.
-QString shifted_formula(const QString& f, int row) {
-    QString out;
-    const qsizetype n = f.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar ch = f[i];
-        if (ch == u'"') {
-            const qsizetype end = f.indexOf(u'"', i + 1);
-            const qsizetype stop = end < 0 ? n : end + 1;
-            out += f.mid(i, stop - i);
-            i = stop;
-            continue;
-        }
-        const bool starts_word = ch.isLetter() || ch == u'$';
-        const bool after_word = i > 0 && (f[i - 1].isLetterOrNumber() || f[i - 1] == u'_' ||
-                                          f[i - 1] == u'!' || f[i - 1] == u'.');
-        if (!starts_word || after_word) {
-            out += ch;
-            ++i;
-            continue;
-        }
-        qsizetype j = i;
-        while (j < n && (f[j].isLetterOrNumber() || f[j] == u'$' || f[j] == u'_' || f[j] == u'.'))
-            ++j;
-        const QString token = f.mid(i, j - i);
-        const bool is_call = j < n && (f[j] == u'(' || f[j] == u'!');
-        const auto pos = is_call ? std::nullopt : parse_cell_name(token);
-        if (pos && pos->row >= row) {
-            qsizetype digits_at = token.size();
-            while (digits_at > 0 && token[digits_at - 1].isDigit())
-                --digits_at;
-            out += token.left(digits_at) + QString::number(pos->row + 1);
-        } else {
-            out += token;
-        }
-        i = j;
-    }
-    return out;
-}
-
 } // namespace
 
 XlsxWorkbook::XlsxWorkbook(std::unique_ptr<OfficeConverter> converter) : converter_(std::move(converter)) {
@@ -340,6 +280,9 @@ std::optional<XlsxWorkbook::Refusal> XlsxWorkbook::load_package(ZipParts parts) 
     strings_doc_.reset();
     styles_.reset();
     derived_.clear();
+    drawing_parts_.clear();
+    drawings_.clear();
+    changed_drawings_.clear();
     active_ = opened_active_ = 0;
 
     // A package without the workbook's entry points is some other kind of file.
@@ -899,13 +842,9 @@ bool XlsxWorkbook::insert_row(int row) {
     }
     s.rows = std::move(moved);
     pugi::xml_node ws = s.doc->child("worksheet");
-    for (auto& [r, node] : s.rows)
-        for (pugi::xml_node c : node.children("c"))
-            if (pugi::xml_node f = c.child("f")) {
-                f.text().set(utf8(shifted_formula(qstr(f.text().get()), row)).c_str());
-                if (pugi::xml_attribute ref = f.attribute("ref"))
-                    ref.set_value(utf8(shifted_refs(qstr(ref.value()), row)).c_str());
-            }
+    const RowInsert insert{sheet_name(active_ + 1), row};
+    shift_formulas(insert);
+    shift_drawing(s, row);
     auto shift = [&](pugi::xml_node n, const char* attr) {
         if (pugi::xml_attribute a = n.attribute(attr))
             a.set_value(utf8(shifted_refs(qstr(a.value()), row)).c_str());
@@ -924,6 +863,105 @@ bool XlsxWorkbook::insert_row(int row) {
             set_attr(b, "id", b.attribute("id").as_int() + 1);
     format_like_row_above(s, row);
     return true;
+}
+
+// Formulas of every sheet and the defined names (print areas among them)
+// follow the moved rows; a sheet whose formulas change is written anew.
+void XlsxWorkbook::shift_formulas(const RowInsert& insert) {
+    for (size_t k = 0; k < sheets_.size(); ++k) {
+        Sheet& s = sheets_[k];
+        const QString home = sheet_name(int(k) + 1);
+        const bool own = int(k) == active_;
+        for (auto& [r, node] : s.rows)
+            for (pugi::xml_node c : node.children("c")) {
+                pugi::xml_node f = c.child("f");
+                if (!f)
+                    continue;
+                const QString before = qstr(f.text().get());
+                const QString after = shifted_formula(before, insert, home);
+                if (after != before) {
+                    f.text().set(utf8(after).c_str());
+                    s.dirty = true;
+                }
+                if (pugi::xml_attribute ref = f.attribute("ref"); ref && own)
+                    ref.set_value(utf8(shifted_refs(qstr(ref.value()), insert.row)).c_str());
+            }
+    }
+    for (pugi::xml_node d : workbook_.child("workbook").child("definedNames").children("definedName")) {
+        const QString before = qstr(d.text().get());
+        const QString after = shifted_formula(before, insert, QString());
+        if (after != before) {
+            d.text().set(utf8(after).c_str());
+            structure_changed_ = true;
+        }
+    }
+}
+
+namespace {
+
+const char* local_name(pugi::xml_node n) {
+    const char* colon = std::strchr(n.name(), ':');
+    return colon ? colon + 1 : n.name();
+}
+pugi::xml_node local_child(pugi::xml_node parent, const char* name) {
+    for (pugi::xml_node c : parent.children())
+        if (std::strcmp(local_name(c), name) == 0)
+            return c;
+    return {};
+}
+
+} // namespace
+
+// Pictures and charts anchored to cells at or below the new row move down
+// with their cells (one fixed to the page, an "absolute" one, stays), so a
+// form's stamp or logo under its table stays under it.
+void XlsxWorkbook::shift_drawing(const Sheet& s, int row) {
+    pugi::xml_document* drawing = drawing_of(s);
+    if (!drawing)
+        return;
+    bool moved = false;
+    for (pugi::xml_node anchor : drawing->first_child().children()) {
+        const std::string kind = local_name(anchor);
+        if (kind != "twoCellAnchor" && kind != "oneCellAnchor")
+            continue;
+        if (std::strcmp(anchor.attribute("editAs").value(), "absolute") == 0)
+            continue;
+        for (const char* marker : {"from", "to"}) {
+            // Rows are counted from 0 in an anchor.
+            pugi::xml_node at = local_child(local_child(anchor, marker), "row");
+            if (at && at.text().as_llong(-1) >= row - 1) {
+                at.text().set(at.text().as_llong() + 1);
+                moved = true;
+            }
+        }
+    }
+    if (moved)
+        changed_drawings_.insert(drawing_part_of(s));
+}
+
+std::string XlsxWorkbook::drawing_part_of(const Sheet& s) const {
+    const auto found = drawing_parts_.find(s.part);
+    return found == drawing_parts_.end() ? std::string() : found->second;
+}
+
+// The sheet's drawing, parsed when a row is first inserted into the sheet;
+// null when the sheet has none or it cannot be read (it is then left as it is).
+pugi::xml_document* XlsxWorkbook::drawing_of(const Sheet& s) {
+    if (!drawing_parts_.contains(s.part)) {
+        std::string name;
+        pugi::xml_document rels;
+        if (const QByteArray* data = part(rels_of(s.part)); data && parse(rels, *data))
+            for (pugi::xml_node r : rels.child("Relationships").children("Relationship"))
+                if (std::string(r.attribute("Type").value()).ends_with("/drawing"))
+                    name = resolve(folder_of(s.part), r.attribute("Target").value());
+        drawing_parts_[s.part] = name;
+        auto doc = std::make_unique<pugi::xml_document>();
+        if (const QByteArray* data = part(name);
+            data && parse(*doc, *data) && !deeper_than(*doc, XlsxLimits::xml_depth))
+            drawings_[name] = std::move(doc);
+    }
+    const auto found = drawings_.find(drawing_part_of(s));
+    return found == drawings_.end() ? nullptr : found->second.get();
 }
 
 // A row inserted into a table continues the table: it takes the row above's
@@ -1000,6 +1038,9 @@ std::optional<QByteArray> XlsxWorkbook::to_xlsx() {
             part_to_write(s.part) = serialize(*s.doc);
             any_sheet_changed = true;
         }
+    for (const std::string& name : changed_drawings_)
+        part_to_write(name) = serialize(*drawings_.at(name));
+    changed_drawings_.clear();
     if (strings_changed_) {
         pugi::xml_node sst = strings_doc_.child("sst");
         sst.remove_attribute("count");

@@ -7,6 +7,7 @@
 // type (.xls) pass through the office suite's conversion on open and save.
 
 #include "report/office_convert.h"
+#include "report/row_shift.h"
 #include "report/zip_parts.h"
 #include "ui/spreadsheet.h"
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <pugixml.hpp>
 #include <string>
 #include <tuple>
@@ -99,6 +101,10 @@ private:
     pugi::xml_node cell_node(Sheet& s, int row, int column, bool create);
     void apply_tab_selection();
     void format_like_row_above(Sheet& s, int row);
+    void shift_formulas(const RowInsert& insert);
+    void shift_drawing(const Sheet& s, int row);
+    pugi::xml_document* drawing_of(const Sheet& s);
+    std::string drawing_part_of(const Sheet& s) const;
 
     void ensure_strings() const;
     int string_index(const QString& text);
@@ -130,6 +136,12 @@ private:
     bool styles_loaded_ = false;
     bool styles_changed_ = false;
     std::map<std::tuple<int, int, bool>, int> derived_;
+
+    // Drawings of sheets rows were inserted into: by sheet part, its drawing
+    // part (empty for none); the parsed drawings; those to write on saving.
+    std::map<std::string, std::string> drawing_parts_;
+    std::map<std::string, std::unique_ptr<pugi::xml_document>> drawings_;
+    std::set<std::string> changed_drawings_;
 
     QString path_;
     QString error_;

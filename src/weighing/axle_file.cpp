@@ -96,11 +96,11 @@ bool rename_axles(const QString& path, const QString& weight_doc, const QString&
     });
 }
 
-void forget_axles(const QString& path, const QString& weight_doc, const QString& time_in_text) {
+bool forget_axles(const QString& path, const QString& weight_doc, const QString& time_in_text) {
     // Most weighings have no axles: the file is rewritten only when it holds theirs.
     if (!QFileInfo::exists(path))
-        return;
-    (void)rewrite_changed_lines(path, [&](const QString& line) {
+        return true;
+    return rewrite_changed_lines(path, [&](const QString& line) {
         const QStringList f = line.split(u'\t');
         const bool match = f.value(field_doc) == weight_doc && f.value(field_time) == time_in_text;
         return match ? QStringList{} : QStringList{line};

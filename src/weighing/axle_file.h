@@ -62,9 +62,10 @@ std::optional<AxleSet> find_axles(const QString& path, const QString& weight_doc
                                 const QString& new_doc);
 
 // Drops the axle lines of the weighing `weight_doc` first weighed at
-// `time_in_text` (the weighing was deleted). A line that cannot be dropped
-// stays: it names no weighing any more and is never read.
-void forget_axles(const QString& path, const QString& weight_doc, const QString& time_in_text);
+// `time_in_text` (the weighing was deleted, or is about to be written anew).
+// False when the file could not be rewritten; the lines left then name no
+// stored weighing, and the next store of that weighing drops them first.
+bool forget_axles(const QString& path, const QString& weight_doc, const QString& time_in_text);
 
 // What the printed document of the finished weighing `rec` (a line of
 // `month_file`) shows of its axles; empty when it was not weighed by axles.

@@ -277,6 +277,23 @@ QString WeighingStore::with_axles_renamed(const QString& axle_path, const QStrin
     return write_error_text();
 }
 
+QString WeighingStore::with_axle_lines(const QString& axle_path, const w_record& weighing,
+                                      const QStringList& lines, const std::function<QString()>& store) {
+    // The axles go before the weighing, so no weighing is ever stored without
+    // them. A take-back that fails, or a station stopped between the two
+    // writes, leaves lines keyed by a weighing that is not stored: never read,
+    // and dropped here when that weighing is stored after all, so what is read
+    // then is always the sets of the attempt that stored it.
+    if (!forget_axles(axle_path, weighing.weight_doc, format_record_time(weighing.time_in)))
+        return write_error_text();
+    if (!lines.isEmpty() && !append_lines(axle_path, lines))
+        return write_error_text();
+    const QString failed = store();
+    if (!failed.isEmpty() && !lines.isEmpty())
+        (void)drop_lines_once(axle_path, lines);
+    return failed;
+}
+
 std::optional<AxleSet> WeighingStore::finished_axles() const {
     return hooks_.finished_axles ? hooks_.finished_axles() : std::nullopt;
 }
@@ -467,24 +484,16 @@ WeighingStore::Result WeighingStore::store_initial(const DocumentFields& f) {
         if (!taken)
             return write_error_text();
         record_ = numbered(rec, taken->number);
-        // The axles go first: an axle line whose weighing then fails is taken
-        // back, and one that cannot be is never read (no weighing has its key;
-        // a second OK writes the same line again).
-        QString axle_line;
-        if (axles) {
-            axle_line = format_axle_line(record_.weight_doc, format_record_time(record_.time_in),
-                                         AxleStep::first, *axles, decimals);
-            if (!append_line(axle_path, axle_line)) {
-                return_doc_number(ctx_, taken->number);
-                return write_error_text();
-            }
-        }
-        if (append_w_record(record_, ctx_.data.plac, decimals))
-            return {};
-        return_doc_number(ctx_, taken->number);
+        QStringList axle_lines;
         if (axles)
-            (void)drop_line_once(axle_path, axle_line);
-        return site_append_error;
+            axle_lines << format_axle_line(record_.weight_doc, format_record_time(record_.time_in),
+                                           AxleStep::first, *axles, decimals);
+        const QString error = with_axle_lines(axle_path, record_, axle_lines, [&]() -> QString {
+            return append_w_record(record_, ctx_.data.plac, decimals) ? QString() : site_append_error;
+        });
+        if (!error.isEmpty())
+            return_doc_number(ctx_, taken->number);
+        return error;
     });
     if (failed)
         return *failed;
@@ -559,29 +568,23 @@ WeighingStore::Result WeighingStore::store_final(const DocumentFields& f, const 
                 return document_damaged_text();
             return complete_finished(*finished_before, earlier.size());
         }
-        // The axles first, as with the initial weighing.
-        if (!axle_lines.isEmpty() && !append_lines(month_axles, axle_lines))
-            return write_error_text();
-        auto undo_axles = [&] {
-            if (!axle_lines.isEmpty())
-                (void)drop_lines_once(month_axles, axle_lines);
-        };
-        if (!append_w_record(to_store, month, decimals)) {
-            undo_axles();
-            return write_error_text();
-        }
-        if (!parts.isEmpty()) {
+        const QString error = with_axle_lines(month_axles, to_store, axle_lines, [&]() -> QString {
+            if (!append_w_record(to_store, month, decimals))
+                return write_error_text();
+            if (parts.isEmpty())
+                return {};
             QStringList lines;
             for (const w_record& p : parts)
                 lines << format_w_record(p, decimals);
-            if (!append_lines(part_file_name(month), lines)) {
-                // Without its parts the summary would be a weighing nobody can
-                // take apart; take it back so the vehicle stays on site intact.
-                (void)drop_line_once(month, format_w_record(to_store, decimals));
-                undo_axles();
-                return write_error_text();
-            }
-        }
+            if (append_lines(part_file_name(month), lines))
+                return {};
+            // Without its parts the summary would be a weighing nobody can
+            // take apart; take it back so the vehicle stays on site intact.
+            (void)drop_line_once(month, format_w_record(to_store, decimals));
+            return write_error_text();
+        });
+        if (!error.isEmpty())
+            return error;
         // The finished line is in its month file; if the on-site line cannot
         // go, the vehicle stays listed on site and nothing is lost or booked:
         // the next OK on it, here or at another station, finds the finished
@@ -654,10 +657,10 @@ WeighingStore::Result WeighingStore::store_single(const DocumentFields& f) {
     const int decimals = ctx_.settings.Ilosc_miejsc_dziesietnych;
     const std::optional<AxleSet> final_axles = finished_axles();
     AxleData axles;
-    QString axle_line;
+    QStringList axle_lines;
     if (final_axles) {
         axles.set_final(*final_axles);
-        axle_line = format_axle_line(rec.weight_doc, format_record_time(rec.time_in), AxleStep::final,
+        axle_lines << format_axle_line(rec.weight_doc, format_record_time(rec.time_in), AxleStep::final,
                                      *final_axles, decimals);
     }
     const PrintChoice choice = print_choice(ctx_.settings, mode_single, rec.kind);
@@ -668,14 +671,11 @@ WeighingStore::Result WeighingStore::store_single(const DocumentFields& f) {
     const QString month = month_file_name(ctx_.data, rec.time_out.date());
     const QString month_axles = month_axle_file(month);
     if (const auto failed = under_lock(f, [&]() -> QString {
-            // The axles first, as with the initial weighing.
-            if (final_axles && !append_line(month_axles, axle_line))
-                return write_error_text();
-            if (!append_w_record(rec, month, decimals)) {
-                if (final_axles)
-                    (void)drop_line_once(month_axles, axle_line);
-                return write_error_text();
-            }
+            const QString error = with_axle_lines(month_axles, rec, axle_lines, [&]() -> QString {
+                return append_w_record(rec, month, decimals) ? QString() : write_error_text();
+            });
+            if (!error.isEmpty())
+                return error;
             book(rec.material_name, booked_stock_delta(rec));
             return {};
         })) {

@@ -191,6 +191,12 @@ private:
     // Runs `write` (the rewrite of the weighing's line) with the weighing's
     // axle lines in `axle_path` renamed from `old_doc` to `new_doc` first;
     // renamed back when `write` fails. The error text, empty on success.
+    // Stores a weighing with its axle lines: lines of the same weighing left
+    // by an earlier attempt go, `lines` are appended, then `store` runs (the
+    // weighing's own writes); when it fails the lines are taken back. The
+    // error text, empty on success.
+    QString with_axle_lines(const QString& axle_path, const w_record& weighing, const QStringList& lines,
+                            const std::function<QString()>& store);
     QString with_axles_renamed(const QString& axle_path, const QString& old_doc, const QString& time_in_text,
                                const QString& new_doc, const std::function<bool()>& write);
 

@@ -5,6 +5,7 @@
 #include "support/workspace.h"
 
 #include "weighing/weighing_store.h"
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -441,6 +442,29 @@ TEST(A4Page, AxleSectionUsesTheWeighingOfTheLoadedVehicle) {
         s2,
         {{"7000 kg", 1010, 2470, n11, R}, {"1000 kg", 1560, 2470, n11, R}, {"Materiał: ", 310, 2770, n11}});
     EXPECT_EQ(draw(d, {}).find_text(QStringLiteral("Nr osi")), nullptr);
+}
+
+TEST(A4Page, AxleLoadsWithDecimalsKeepClearOfTheLimitColumn) {
+    // In kg with 3 decimals "31999.500 kg" is as wide as the room between
+    // the limit and the load column: the loads and the results move right
+    // and the frame widens with them. The masses above, as wide, take a
+    // smaller size rather than run into their labels.
+    AppSettings kg3 = settings();
+    kg3.Ilosc_miejsc_dziesietnych = 3;
+    A4Document d = document(issue());
+    d.axles = {8000, {}, 40000, {31999.5, 41000.5}};
+    RecordingSink s = draw(d, {.axles = true}, kg3);
+    EXPECT_EQ(overlapping_texts(s), QString());
+    const auto* limit = s.find_text(QStringLiteral("40000 kg"));
+    const auto* load = s.find_text(QStringLiteral("31999.500 kg"));
+    const auto* over = s.find_text(QStringLiteral("UWAGA - przeciążenie!"));
+    ASSERT_TRUE(limit && load && over);
+    EXPECT_GE(load->x - s.text_width(load->text, load->font) - limit->x, 60);
+    const auto frame = std::find_if(s.items.begin(), s.items.end(), [&](const auto& i) {
+        return i.kind == Kind::Rect && i.y < load->y && i.y2 > load->y;
+    });
+    ASSERT_NE(frame, s.items.end());
+    EXPECT_GT(frame->x2, over->x + s.text_width(over->text, over->font));
 }
 
 TEST(A4Page, TwoReducedCopiesOnOnePage) {

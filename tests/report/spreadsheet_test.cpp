@@ -2,6 +2,7 @@
 // openpyxl for .xlsx, xlrd for .xls).
 
 #include "report/cell_ref.h"
+#include "report/row_shift.h"
 #include "report/spreadsheet_engine.h"
 #include "report/workbook_probe.h"
 #include "report/xlsx_workbook.h"
@@ -47,6 +48,33 @@ QByteArray part_of(const QString& file, const std::string& name) {
         if (p.name == name)
             return p.data;
     return {};
+}
+
+// Rows from 5 on of the sheet "Karta" move down by one.
+TEST(RowShift, ReferencesFollowTheirOwnSheet) {
+    const RowInsert at5{QStringLiteral("Karta"), 5};
+    struct Case {
+        const char* home;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"Karta", "=A4+A5+$B$7", "=A4+A6+$B$8"},
+        {"Karta", "=SUM(D4:D9)", "=SUM(D4:D10)"},
+        {"Inny", "=A5+Karta!A5+karta!A6", "=A5+Karta!A6+karta!A7"},
+        {"Inny", "=SUM(Karta!D4:D9)+SUM(Inny!D4:D9)", "=SUM(Karta!D4:D10)+SUM(Inny!D4:D9)"},
+        {"Karta", "=SUM(Inny!D4:D9)+D9", "=SUM(Inny!D4:D9)+D10"},
+        {"Inny", "='Karta'!A5&'Karta 2'!A5&'Ka''rta'!A5", "='Karta'!A6&'Karta 2'!A5&'Ka''rta'!A5"},
+        {"Karta", "=\"A5 \"\"A5\"\"\"&A5", "=\"A5 \"\"A5\"\"\"&A6"},
+        {"Karta", "=LOG10(A5)*1.5E5+A5", "=LOG10(A6)*1.5E5+A6"},
+        {"", "Karta!$1:$4", "Karta!$1:$4"},
+        {"", "Karta!$4:$6,Inny!$5:$6", "Karta!$4:$7,Inny!$5:$6"},
+        {"", "Karta!$A$5:$C$9", "Karta!$A$6:$C$10"},
+        {"", "A5", "A5"}, // a name's references always name their sheet
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shifted_formula(QString::fromUtf8(c.before), at5, QString::fromUtf8(c.home)),
+                  QString::fromUtf8(c.after))
+            << c.before;
 }
 
 TEST(CellRef, NamesAndRanges) {
@@ -148,7 +176,9 @@ TEST(XlsxWorkbook, SheetsAddedBeforeSelectedAndRenumbered) {
 // The waste card's use: a supplied form opened, rows inserted into its table,
 // saved in place; what was not edited stays as the form had it. A row
 // inserted below a row continues it (row 20, after row 19 moved from 18).
-TEST(XlsxWorkbook, FormRowInsertMovesMergedRangesAndKeepsOtherParts) {
+// Whatever points below the table follows it: merged ranges, formulas here
+// and on other sheets, defined names and the chart anchored under it.
+TEST(XlsxWorkbook, FormRowInsertMovesEverythingBelowAndKeepsOtherParts) {
     QTemporaryDir dir;
     const QString form = dir.filePath("WZOR.xlsx");
     run_workbook_probe("form", form);
@@ -178,7 +208,14 @@ TEST(XlsxWorkbook, FormRowInsertMovesMergedRangesAndKeepsOtherParts) {
     EXPECT_FALSE(s["heights"].toObject().contains("18")); // row 17 above it has the default height
     EXPECT_TRUE(s["landscape"].toBool());
     EXPECT_TRUE(cell(s, "A1")["bold"].toBool());
-    EXPECT_EQ(sheet(read_back(file), 1)["name"].toString(), "Pouczenie");
+    EXPECT_EQ(s["charts"].toArray(), QJsonArray{24});
+    const QJsonObject got = read_back(file);
+    EXPECT_EQ(got["names"].toObject()["Razem"].toString(), "Karta!$D$22");
+    const QJsonObject sums = sheet(got, 2);
+    EXPECT_EQ(cell(sums, "A1")["value"].toString(), "=Karta!D22");
+    EXPECT_EQ(cell(sums, "A2")["value"].toString(), "=SUM(Karta!D19:D21)+'Karta'!$D$22");
+    EXPECT_EQ(cell(sums, "A3")["value"].toString(), "=A20+Pouczenie!A20");
+    EXPECT_EQ(sheet(got, 1)["name"].toString(), "Pouczenie");
     EXPECT_EQ(part_of(file, "xl/worksheets/sheet2.xml"), part_of(form, "xl/worksheets/sheet2.xml"));
     EXPECT_FALSE(part_of(file, "xl/worksheets/sheet2.xml").isEmpty());
 }

@@ -2,7 +2,8 @@
 """Independent reader and writer of the spreadsheet files the report tests use.
 
 probe.py read FILE   -> JSON description of the workbook (openpyxl for .xlsx, xlrd for .xls)
-probe.py form FILE   -> writes a two-sheet .xlsx form with a merged range, a tall row and print settings
+probe.py form FILE   -> writes a three-sheet .xlsx form with a merged range, a tall row, print settings,
+                        a chart below the table, a defined name and formulas on another sheet
 """
 import json
 import sys
@@ -41,8 +42,11 @@ def read_xlsx(path):
             "heights": heights,
             "merged": sorted(str(r) for r in ws.merged_cells.ranges),
             "landscape": ws.page_setup.orientation == "landscape",
+            # the first row (from 1) of each chart's anchor
+            "charts": [c.anchor._from.row + 1 for c in ws._charts],
         })
-    return {"sheets": sheets, "active": wb.active.title}
+    names = {d.name: d.attr_text for d in wb.defined_names.definedName}
+    return {"sheets": sheets, "active": wb.active.title, "names": names}
 
 
 def read_xls(path):
@@ -70,7 +74,9 @@ def read_xls(path):
 
 def make_form(path):
     import openpyxl
+    from openpyxl.chart import BarChart, Reference
     from openpyxl.styles import Font
+    from openpyxl.workbook.defined_name import DefinedName
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "Karta"
@@ -87,6 +93,14 @@ def make_form(path):
     other = wb.create_sheet("Pouczenie")
     other["A1"] = "Tekst pouczenia"
     other.column_dimensions["A"].width = 55
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=4, min_row=18, max_row=19))
+    ws.add_chart(chart, "F22")
+    wb.defined_names.append(DefinedName("Razem", attr_text="Karta!$D$20"))
+    sums = wb.create_sheet("Zestawienie")
+    sums["A1"] = "=Karta!D20"
+    sums["A2"] = "=SUM(Karta!D18:D19)+'Karta'!$D$20"
+    sums["A3"] = "=A20+Pouczenie!A20"
     wb.save(path)
 
 

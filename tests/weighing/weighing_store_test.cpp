@@ -528,6 +528,27 @@ TEST_F(StoreFixture, AFailedWriteLeavesNeitherWeighingNorAxles) {
     EXPECT_EQ(ws.dialogs.errors().size(), 2);
 }
 
+// Axle lines left by an attempt that was not stored (a take-back that
+// failed, a station stopped between the two writes) are never read as the
+// sets of the weighing stored later under the same key.
+TEST_F(StoreFixture, AxleLinesOfAnUnstoredAttemptAreNotReadLater) {
+    std::optional<AxleSet> on_scale = AxleSet{8000, {7000, 9000}};
+    hooks.finished_axles = [&] { return on_scale; };
+    ASSERT_EQ(store(mode_initial, doc("2024-03-05, 07:00:00", "16000")).outcome,
+              WeighingStore::Outcome::stored);
+    const w_record site = only_record("plac.txt");
+    const QString key = site.weight_doc + "\t2024-03-05, 07:00:00\t";
+    ws.write_data("202403_osie.txt", key + "2\t8000\t3\t1\t2\t3\n");
+
+    on_scale.reset(); // finished without axles this time
+    ASSERT_EQ(store(mode_final, next(site, "2024-03-05, 08:00:00", 5500, "Piasek")).outcome,
+              WeighingStore::Outcome::stored);
+    EXPECT_EQ(lines("202403_osie.txt"), QStringList{key + "1\t8000\t2\t7000\t9000"});
+    const AxleData kept = read_axles(ws.ctx.data.file("202403.txt"), only_record("202403.txt"));
+    EXPECT_EQ(kept.first, (QList<double>{7000, 9000}));
+    EXPECT_TRUE(kept.final_masses.isEmpty());
+}
+
 // A document number edited on site or after finishing takes the weighing's
 // axles along, so the final weighing and a reprint still find them.
 TEST_F(StoreFixture, AnEditedDocumentNumberTakesItsAxlesAlong) {
