@@ -383,10 +383,32 @@ int percent(size_t index, size_t count) {
     return count == 0 ? 0 : std::max(0, int(index * 100 / count) - 1);
 }
 
-} // namespace
+// A run of .xls cards is filled first (a fifth of the bar) and then
+// converted in one go, the bar moving with each file converted.
+constexpr int fill_share_of_xls = 20;
 
-CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job, ui::Spreadsheet& book,
-                              const std::function<void(int)>& progress) {
+std::function<void(int)> fill_progress(const std::function<void(int)>& progress, const QString& extension) {
+    if (!progress || extension != u"xls")
+        return progress;
+    return [progress](int percent) { progress(percent * fill_share_of_xls / 100); };
+}
+
+// The held .xls cards written in one conversion; a card that could not be
+// is no longer among those written, and the run counts as stopped.
+void write_held_cards(ui::Spreadsheet& book, CardRun& run, const std::function<void(int)>& progress) {
+    const auto failed = book.write_held_saves([&](int done, int total) {
+        if (progress)
+            progress(fill_share_of_xls + (99 - fill_share_of_xls) * done / total);
+    });
+    for (const auto& f : failed) {
+        run.errors << write_error(f.path) + (f.error.isEmpty() ? QString() : u'\r' + f.error);
+        run.written.removeAll(f.path);
+        run.stopped = true;
+    }
+}
+
+CardRun fill_record_cards(const DataFolder& data, const RecordCardJob& job, ui::Spreadsheet& book,
+                          const std::function<void(int)>& progress) {
     CardRun run;
     QString unreadable;
     const auto flows = year_flows(data, job.year, &unreadable, job.units);
@@ -428,8 +450,8 @@ CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job, 
     return run;
 }
 
-CardRun generate_transfer_cards(const std::vector<w_record>& month, const TransferCardJob& job,
-                                ui::Spreadsheet& book, const std::function<void(int)>& progress) {
+CardRun fill_transfer_cards(const std::vector<w_record>& month, const TransferCardJob& job,
+                            ui::Spreadsheet& book, const std::function<void(int)>& progress) {
     CardRun run;
     for (size_t i = 0; i < job.clients.size(); ++i) {
         if (progress)
@@ -475,6 +497,24 @@ CardRun generate_transfer_cards(const std::vector<w_record>& month, const Transf
             }
         }
     }
+    return run;
+}
+
+} // namespace
+
+CardRun generate_record_cards(const DataFolder& data, const RecordCardJob& job, ui::Spreadsheet& book,
+                              const std::function<void(int)>& progress) {
+    book.hold_legacy_saves();
+    CardRun run = fill_record_cards(data, job, book, fill_progress(progress, job.extension));
+    write_held_cards(book, run, progress);
+    return run;
+}
+
+CardRun generate_transfer_cards(const std::vector<w_record>& month, const TransferCardJob& job,
+                                ui::Spreadsheet& book, const std::function<void(int)>& progress) {
+    book.hold_legacy_saves();
+    CardRun run = fill_transfer_cards(month, job, book, fill_progress(progress, job.extension));
+    write_held_cards(book, run, progress);
     return run;
 }
 

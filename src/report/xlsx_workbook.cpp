@@ -201,7 +201,7 @@ bool XlsxWorkbook::open(const QString& path) {
             error_ = QStringLiteral("Brak programu do odczytu plików .xls: ") + path;
             return false;
         }
-        source = converter_->convert(path, QStringLiteral("xlsx"), &error_);
+        source = converted_for_reading(path);
         if (source.isEmpty())
             return false;
     }
@@ -220,6 +220,19 @@ bool XlsxWorkbook::open(const QString& path) {
     }
     path_ = path;
     return true;
+}
+
+// The conversion of the .xls file opened last is kept while that file stays
+// as it was: cards filled one after another from one form convert it once.
+QString XlsxWorkbook::converted_for_reading(const QString& path) {
+    const QFileInfo info(path);
+    const LegacyRead now{path, info.lastModified(), info.size(), {}};
+    if (legacy_read_.path == now.path && legacy_read_.modified == now.modified && legacy_read_.size == now.size &&
+        QFileInfo::exists(legacy_read_.converted))
+        return legacy_read_.converted;
+    legacy_read_ = now;
+    legacy_read_.converted = converter_->convert(path, QStringLiteral("xlsx"), &error_);
+    return legacy_read_.converted;
 }
 
 QString XlsxWorkbook::read_error(const QString& path, PackageFault fault, const QString& detail) {
@@ -1097,30 +1110,71 @@ bool XlsxWorkbook::write_file(const QString& path) {
     }
     QByteArray out = *bytes;
     if (legacy) {
-        const QString staged =
-            converter_->work_folder() + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx");
+        const QString staged = converter_->work_folder() + QStringLiteral("/%1_").arg(++staged_count_) +
+                               QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx");
         if (!write_bytes_atomic(staged, *bytes)) {
             error_ = QStringLiteral("Błąd zapisu do pliku: ") + staged;
             return false;
+        }
+        if (holding_) {
+            held_.push_back({staged, path});
+            return true;
         }
         const QString converted = converter_->convert(staged, QStringLiteral("xls"), &error_);
         QFile::remove(staged);
         if (converted.isEmpty())
             return false;
-        QFile f(converted);
-        if (!f.open(QIODevice::ReadOnly)) {
-            error_ = QStringLiteral("Błąd odczytu pliku: ") + converted;
-            return false;
-        }
-        out = f.readAll();
-        f.close();
-        QFile::remove(converted);
+        return replace_with_converted(path, converted);
     }
     if (!write_bytes_atomic(path, out)) {
         error_ = QStringLiteral("Błąd zapisu do pliku: ") + path;
         return false;
     }
     return true;
+}
+
+bool XlsxWorkbook::replace_with_converted(const QString& path, const QString& converted) {
+    QFile f(converted);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("Błąd odczytu pliku: ") + converted;
+        return false;
+    }
+    const QByteArray out = f.readAll();
+    f.close();
+    QFile::remove(converted);
+    if (!write_bytes_atomic(path, out)) {
+        error_ = QStringLiteral("Błąd zapisu do pliku: ") + path;
+        return false;
+    }
+    return true;
+}
+
+void XlsxWorkbook::hold_legacy_saves() {
+    holding_ = converter_ != nullptr;
+}
+
+std::vector<ui::Spreadsheet::HeldFailure>
+XlsxWorkbook::write_held_saves(const std::function<void(int, int)>& file_done) {
+    holding_ = false;
+    std::vector<HeldFailure> failed;
+    if (held_.empty())
+        return failed;
+    QStringList staged;
+    for (const auto& h : held_)
+        staged << h.staged;
+    const int total = int(held_.size());
+    QStringList errors;
+    const QStringList converted = converter_->convert_all(
+        staged, QStringLiteral("xls"), [&](int done) { if (file_done) file_done(done, total); }, &errors);
+    for (int i = 0; i < total; ++i) {
+        QFile::remove(staged[i]);
+        error_ = errors.value(i);
+        if (converted.value(i).isEmpty() || !replace_with_converted(held_[size_t(i)].target, converted[i]))
+            failed.push_back({held_[size_t(i)].target, error_});
+    }
+    held_.clear();
+    error_.clear();
+    return failed;
 }
 
 bool XlsxWorkbook::save() {

@@ -11,6 +11,7 @@
 #include "report/zip_parts.h"
 #include "ui/spreadsheet.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <map>
@@ -64,6 +65,8 @@ public:
     bool save() override;
     bool save_as(const QString& path) override;
     QString error() const override { return error_; }
+    void hold_legacy_saves() override;
+    std::vector<HeldFailure> write_held_saves(const std::function<void(int, int)>& file_done) override;
 
     // The package as .xlsx bytes.
     std::optional<QByteArray> to_xlsx();
@@ -113,6 +116,8 @@ private:
     int derived_style(int base, std::optional<int> num_fmt, bool bold);
 
     bool write_file(const QString& path);
+    bool replace_with_converted(const QString& path, const QString& converted);
+    QString converted_for_reading(const QString& path);
 
     std::unique_ptr<OfficeConverter> converter_;
     ZipParts parts_;
@@ -142,6 +147,22 @@ private:
     std::map<std::string, std::string> drawing_parts_;
     std::map<std::string, std::unique_ptr<pugi::xml_document>> drawings_;
     std::set<std::string> changed_drawings_;
+
+    // The last .xls file read, and its conversion.
+    struct LegacyRead {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        QString converted;
+    } legacy_read_;
+    // .xls saves held for one conversion of them all: the staged .xlsx and
+    // the file it becomes.
+    struct HeldSave {
+        QString staged, target;
+    };
+    bool holding_ = false;
+    std::vector<HeldSave> held_;
+    int staged_count_ = 0;
 
     QString path_;
     QString error_;

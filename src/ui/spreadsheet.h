@@ -6,7 +6,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace tx::ui {
 
@@ -60,6 +62,23 @@ public:
     virtual bool save_as(const QString& path) = 0;
     // What went wrong in the last failed operation, for the operator.
     virtual QString error() const = 0;
+
+    // Saves of .xls files go through the office suite, whose start is most
+    // of their time; a run of files can be written together. After
+    // hold_legacy_saves() such a save only stages its file (and succeeds);
+    // write_held_saves() converts every staged file in one run of the suite,
+    // telling `file_done` (done, total) as files are finished, writes each to
+    // its target and returns those it could not write, with the reason.
+    // Saves are written one by one again after it.
+    struct HeldFailure {
+        QString path;
+        QString error;
+    };
+    virtual void hold_legacy_saves() {}
+    virtual std::vector<HeldFailure> write_held_saves(const std::function<void(int done, int total)>& file_done) {
+        (void)file_done;
+        return {};
+    }
 };
 
 class SpreadsheetFactory {

@@ -7,6 +7,7 @@
 #include "report/workbook_probe.h"
 #include "support/workspace.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -160,16 +161,43 @@ TEST_F(CardFiles, RecordCardHoldsTheMonthlyTonnesAndKeepsTheForm) {
     EXPECT_EQ(value("H34").toString(), "=SUM(H22:H33)");
 }
 
-TEST_F(CardFiles, RecordCardAsXlsThroughTheOfficeSuite) {
+// The cards of an .xls run go through the office suite together: the form
+// is converted once, the cards in one run of the suite, and the bar moves
+// on as the converted files come.
+TEST_F(CardFiles, RecordCardsAsXlsThroughTheOfficeSuiteInOneRun) {
     write_month(ws, QStringLiteral("202403.txt"),
                 {weighing("WA 1", "2024-03-02, 10:00:00", kind_receipt, 2500)});
     auto book = engine.start(true);
     ASSERT_TRUE(book);
-    const CardRun run = generate_record_cards(ws.ctx.data, record_job(true), *book, {});
+    RecordCardJob job = record_job(true);
+    job.materials[1].ticked = true;
+    job.materials.push_back({QStringLiteral("30"), QStringLiteral("Gruz 30"), true});
+    std::vector<int> progress;
+    const CardRun run = generate_record_cards(ws.ctx.data, job, *book, [&](int p) { progress.push_back(p); });
     ASSERT_TRUE(run.errors.isEmpty()) << run.errors.join(u'\n').toStdString();
+    ASSERT_EQ(run.written.size(), 3);
     const QJsonObject sheet = sheet_of(read_workbook(out + QStringLiteral("/KEO_2024_10@2.xls")), 0);
     EXPECT_EQ(cell_of(sheet, "H24")["value"].toDouble(), 2.5);
     EXPECT_EQ(cell_of(sheet, "A1")["value"].toString(), "KARTA EWIDENCJI ODPADU");
+    EXPECT_EQ(cell_of(sheet_of(read_workbook(out + QStringLiteral("/KEO_2024_30.xls")), 0), "I6")["value"].toString(),
+              "30");
+    // filling takes the bar to a fifth, the conversion the rest
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_LE(progress[2], 20);
+    EXPECT_EQ(progress.back(), 99);
+
+    // a card whose target cannot be replaced is named; the others are written
+    const QString blocked = out + QStringLiteral("/KEO_2024_20.xls");
+    QFile::remove(blocked);
+    QDir().mkpath(blocked);
+    const CardRun second = generate_record_cards(ws.ctx.data, job, *book, {});
+    ASSERT_EQ(second.errors.size(), 1);
+    EXPECT_TRUE(second.errors[0].startsWith(QStringLiteral("Błąd zapisu do pliku: ") +
+                                            QDir::toNativeSeparators(blocked)))
+        << second.errors[0].toStdString();
+    EXPECT_EQ(second.written.size(), 2);
+    EXPECT_TRUE(second.stopped);
 }
 
 TEST_F(CardFiles, RecordCardThatCannotBeSavedStopsAndNamesTheFile) {
