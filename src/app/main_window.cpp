@@ -813,6 +813,7 @@ void TForm1::build_service_log() {
     auto* page = new servicelog::LogSettingsPage(ctx_, StationFile::path_in(ctx_.working_dir));
     Fparams->add_extra_page({page, QStringLiteral("Dziennik"), [page] { page->fill(); },
                              [page] { return page->refusal(); }, [page] { return page->save(); }});
+    page->register_texts(Fparams);
     connect(page, &servicelog::LogSettingsPage::saved, service_log_.get(), &servicelog::ServiceLog::configure);
 }
 

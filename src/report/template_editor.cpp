@@ -9,8 +9,9 @@
 #include "ui/line_edits.h"
 #include "ui/named_widgets.h"
 #include "ui/row_lists.h"
+#include "ui/titled_table_model.h"
+#include "ui/translation.h"
 
-#include <QAbstractTableModel>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 namespace tx {
 
@@ -64,10 +66,10 @@ QLineEdit* text_edit(QWidget* parent, const char* name) {
 
 // A catalogue list with check boxes: the rows a ChoiceList shows, ticked when
 // their caption is chosen.
-class TFreport2_layout::ChoiceModel : public QAbstractTableModel {
+class TFreport2_layout::ChoiceModel : public ui::TitledTableModel {
 public:
     ChoiceModel(ChoiceList& list, QStringList titles, std::function<void()> ticked, QObject* parent)
-        : QAbstractTableModel(parent), list_(list), titles_(std::move(titles)), ticked_(std::move(ticked)) {}
+        : ui::TitledTableModel(std::move(titles), parent), list_(list), ticked_(std::move(ticked)) {}
     void refill(const std::function<void()>& change) {
         beginResetModel();
         change();
@@ -101,15 +103,9 @@ public:
         ticked_();
         return true;
     }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return titles_.value(section);
-        return {};
-    }
 
 private:
     ChoiceList& list_;
-    QStringList titles_;
     std::function<void()> ticked_;
 };
 
@@ -122,13 +118,14 @@ TFreport2_layout::TFreport2_layout(AppContext& ctx, QWidget* parent) : QDialog(p
     Edesc = text_edit(this, "Edesc");
     Eheader1 = text_edit(this, "Eheader1");
     Eheader2 = text_edit(this, "Eheader2");
-    const std::pair<QLineEdit*, QString> fields[] = {{Ename, QStringLiteral("Nazwa szablonu:")},
-                                                     {Edesc, QStringLiteral("Opis raportu:")},
-                                                     {Eheader1, QStringLiteral("Nagłówek raportu linia 1:")},
-                                                     {Eheader2, QStringLiteral("Nagłówek raportu linia 2:")}};
+    const std::tuple<QLineEdit*, const char*, QString> fields[] = {
+        {Ename, "Lname", QStringLiteral("Nazwa szablonu:")},
+        {Edesc, "Ldesc", QStringLiteral("Opis raportu:")},
+        {Eheader1, "Lheader1", QStringLiteral("Nagłówek raportu linia 1:")},
+        {Eheader2, "Lheader2", QStringLiteral("Nagłówek raportu linia 2:")}};
     int row = 0;
-    for (const auto& [edit, caption] : fields) {
-        texts->addWidget(new QLabel(caption, this), row, 0);
+    for (const auto& [edit, label, caption] : fields) {
+        texts->addWidget(named_label(this, label, caption), row, 0);
         texts->addWidget(edit, row++, 1);
         edit->installEventFilter(this);
     }
@@ -160,6 +157,11 @@ TFreport2_layout::TFreport2_layout(AppContext& ctx, QWidget* parent) : QDialog(p
     connect(Esearch_mat, &QLineEdit::textEdited, this,
             [this] { searched(Esearch_mat, Lsearch_mat_enable, material_model_, materials_); });
     resize(900, 600);
+    ui::WindowTexts(this, "Freport2_layout")
+        .own_keys({"Caption", "Lname", "Ldesc", "Lheader1", "Lheader2", "LVclient_search", "LVclient_ticked",
+                   "Lsearch_cli_enable", "LVclient.Columns[0]", "LVclient.Columns[1]", "LVmaterial_search",
+                   "LVmaterial_ticked", "Lsearch_mat_enable", "LVmaterial.Columns[0]", "LVmaterial.Columns[1]",
+                   "BBok", "BBcancel"});
 }
 
 TFreport2_layout::~TFreport2_layout() = default;
@@ -182,11 +184,12 @@ QWidget* TFreport2_layout::build_list(const char* search_name, QLineEdit*& searc
     count = named_label(box, count_name, QStringLiteral("0"));
 
     auto* search_row = new QHBoxLayout;
-    search_row->addWidget(new QLabel(QStringLiteral("Wyszukaj:"), box));
+    search_row->addWidget(named_label(box, (view_name + QByteArray("_search")).constData(), QStringLiteral("Wyszukaj:")));
     search_row->addWidget(search, 1);
     search_row->addWidget(label);
     auto* count_row = new QHBoxLayout;
-    count_row->addWidget(new QLabel(QStringLiteral("Liczba zaznaczonych:"), box));
+    count_row->addWidget(
+        named_label(box, (view_name + QByteArray("_ticked")).constData(), QStringLiteral("Liczba zaznaczonych:")));
     count_row->addWidget(count);
     count_row->addStretch(1);
     auto* layout = new QVBoxLayout(box);

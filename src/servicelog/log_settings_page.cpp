@@ -4,6 +4,7 @@
 #include "core/station_file.h"
 #include "servicelog/log_database.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -61,9 +62,11 @@ LogSettingsPage::LogSettingsPage(AppContext& ctx, QString station_file, QWidget*
     Lstation_->setWordWrap(true);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Połączenie ODBC (parametry albo DSN):"), Edziennik_odbc);
-    form->addRow(QStringLiteral("Hasło:"), Edziennik_haslo);
-    form->addRow(QStringLiteral("Limit czasu logowania:"), SEdziennik_limit);
+    form->addRow(ui::named_label(this, "Ldziennik_odbc", QStringLiteral("Połączenie ODBC (parametry albo DSN):")),
+                 Edziennik_odbc);
+    form->addRow(ui::named_label(this, "Ldziennik_haslo", QStringLiteral("Hasło:")), Edziennik_haslo);
+    form->addRow(ui::named_label(this, "Ldziennik_limit", QStringLiteral("Limit czasu logowania:")),
+                 SEdziennik_limit);
     auto* col = new QVBoxLayout(this);
     col->addWidget(CBdziennik);
     col->addLayout(form);
@@ -83,6 +86,12 @@ LogSettingsPage::~LogSettingsPage() {
     // A test still connecting ends within its login time-out.
     if (test_thread_)
         test_thread_->wait();
+}
+
+void LogSettingsPage::register_texts(QWidget* settings_window) {
+    ui::WindowTexts(settings_window, "Fparams")
+        .own_keys({"TSdziennik", "CBdziennik", "Ldziennik_odbc", "Ldziennik_haslo", "Ldziennik_limit",
+                   "Bdziennik_test"});
 }
 
 void LogSettingsPage::fill() {

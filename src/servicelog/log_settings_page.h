@@ -42,6 +42,8 @@ public:
     ~LogSettingsPage() override;
 
     // Fills the fields from the file as it is now.
+    // Its translatable texts, among those of the settings window it is a page of.
+    void register_texts(QWidget* settings_window);
     void fill();
     LogPageFields fields() const;
     // Why OK cannot go on (the operator is told by the dialog), or empty.

@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "catalog/material_store.h"
 #include "ui/named_widgets.h"
+#include "ui/translation.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,12 +43,12 @@ TFmaterial_multi::TFmaterial_multi(AppContext& ctx, MaterialTable& table, QWidge
     Lremaining_weight = ui::named_label(this, "Lremaining_weight");
 
     auto* sums = new QGridLayout;
-    sums->addWidget(new QLabel(QStringLiteral("Razem:"), this), 0, 0);
+    sums->addWidget(ui::named_label(this, "Lsum", QStringLiteral("Razem:")), 0, 0);
     sums->addWidget(Lsum_weight_net, 0, 1);
     sums->addWidget(Lsum_total_price_net, 0, 2);
     sums->addWidget(Lsum_total_price_vat, 0, 3);
     sums->addWidget(Lsum_total_price_gross, 0, 4);
-    sums->addWidget(new QLabel(QStringLiteral("Masa brakująca:"), this), 1, 0);
+    sums->addWidget(ui::named_label(this, "Lremaining", QStringLiteral("Masa brakująca:")), 1, 0);
     sums->addWidget(Lremaining_weight, 1, 1);
 
     auto* BBadd = ui::named_button_no_autodefault(this, "BBadd", QStringLiteral("Dodaj materiał"));
@@ -77,6 +78,11 @@ TFmaterial_multi::TFmaterial_multi(AppContext& ctx, MaterialTable& table, QWidge
     main->addLayout(sums);
     main->addLayout(buttons);
     resize(760, 420);
+    ui::WindowTexts(this, "Fmaterial_multi")
+        .own_keys({"Caption", "LVmaterial.Columns[0]", "LVmaterial.Columns[1]", "LVmaterial.Columns[2]",
+                   "LVmaterial.Columns[3]", "LVmaterial.Columns[4]", "LVmaterial.Columns[5]", "LVmaterial_hint",
+                   "Lsum", "Lremaining", "BBadd", "BBdelete", "BBenter_weight", "BBremaining_weight", "BBok",
+                   "BBcancel"});
 }
 
 void TFmaterial_multi::open_for(double net) {

@@ -183,7 +183,7 @@ TEST(Translation, TheShippedEnglishFilesTurnTheWindowsEnglish) {
     for (int i = 0; i < pages->count(); ++i)
         page_titles << pages->tabText(i);
     EXPECT_TRUE(page_titles.contains("Card reader") && page_titles.contains("Cameras") &&
-                page_titles.contains("Display"))
+                page_titles.contains("Display") && page_titles.contains("Log"))
         << page_titles.join(", ").toStdString();
 
     auto* weighing = form.findChild<TFwazenie*>();
@@ -191,6 +191,8 @@ TEST(Translation, TheShippedEnglishFilesTurnTheWindowsEnglish) {
     EXPECT_EQ(weighing->findChild<QLabel*>("Lregistry")->text(), "Registration no.:");
     EXPECT_EQ(weighing->findChild<QComboBox*>("CBweight_type")->itemText(1), "dispatch (loading)");
     EXPECT_EQ(weighing->findChild<QPushButton*>("BBcancel")->text(), "Cancel");
+    EXPECT_EQ(form.findChild<QWidget*>("Fmaterial_multi")->windowTitle(), "Material table");
+    EXPECT_EQ(form.findChild<QWidget*>("Freport2_layout")->findChild<QLabel*>("Lname")->text(), "Template name:");
 
     auto* report = form.findChild<TFreport*>();
     EXPECT_EQ(report->windowTitle(), "Completed weighings report");
