@@ -6,6 +6,7 @@
 #include "scale/port_rules.h"
 #include "scale/scale_reading.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tx {
@@ -22,9 +23,9 @@ ScalePorts::ScalePorts(AppContext& ctx, ScaleReading& reading, QObject* parent)
 
     timer_.setParent(this);
     timer_.setObjectName(QStringLiteral("TimerComPort"));
-    timer_.setInterval(query_interval_ms);
+    timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &ScalePorts::query_tick);
+    connect(&timer_, &QTimer::timeout, this, &ScalePorts::timer_woke);
 
     connect(&scale_log_, &TrafficLog::line_added, this,
             [this](const QString& l) { emit log_line(ScaleLog, l); });
@@ -218,6 +219,7 @@ void ScalePorts::parse(const QString& frame, Source source) {
 }
 
 void ScalePorts::parse(const QString& frame, Source source, const QString& time) {
+    catch_up_ticks();
     query_.phase = 101;
     query_.last_change = query_.ticks;
     silent_ticks_ = 0;
@@ -263,6 +265,7 @@ void ScalePorts::set_network_source(const QString& description) {
 }
 
 void ScalePorts::take_network_reading(const QString& display_text, const QString& logged) {
+    catch_up_ticks();
     silent_ticks_ = 0;
     scale_log_.add(frame_time(), mark_received, logged);
     if (display_text == no_signal_text) {
@@ -279,11 +282,63 @@ void ScalePorts::network_reading_lost(const QString& reason) {
 
 // --- query cycle --------------------------------------------------------------------
 
+void ScalePorts::start_query_timer() {
+    tick_clock_.start();
+    ticks_counted_ = 0;
+    timer_.start(query_interval_ms);
+}
+
 void ScalePorts::toggle_query_timer() {
     if (timer_.isActive())
         timer_.stop();
     else
-        timer_.start();
+        start_query_timer();
+}
+
+void ScalePorts::timer_woke() {
+    run_due_ticks();
+    timer_.start(int(ticks_until_next_event() * query_interval_ms));
+}
+
+// Before a frame is taken, the ticks until it count: only while the timer
+// runs (stopped by "pauza", or by a test stepping the cycle itself, no tick
+// passes).
+void ScalePorts::catch_up_ticks() {
+    if (timer_.isActive())
+        run_due_ticks();
+}
+
+// Runs the ticks due since the last ones run.
+void ScalePorts::run_due_ticks() {
+    const long long due = tick_clock_.elapsed() / query_interval_ms;
+    // After a suspended computer the cycle resumes where it would be, not
+    // with hours of ticks one by one.
+    constexpr long long most = 10 * answer_timeout_ticks;
+    if (due - ticks_counted_ > most)
+        ticks_counted_ = due - most;
+    for (; ticks_counted_ < due; ++ticks_counted_)
+        query_tick();
+}
+
+// How many ticks the timer may sleep: until the cycle's next phase change,
+// the silence after which the reading goes stale, the next try to reopen a
+// port, or the next look at the ports, whichever comes first.
+long long ScalePorts::ticks_until_next_event() const {
+    long long next = poll_interval_ticks;
+    if (std::any_of(missing_.begin(), missing_.end(), [](const OpenedAs& m) { return m.number != 0; }))
+        next = std::min<long long>(next, ticks_to_reopen_);
+    if (!network_source()) {
+        const long long delay = ctx_.settings.Czas_reakcji_opoznienie;
+        if (!ports_[size_t(PortRole::Scale1)]->is_open()) {
+            const long long stale_in = delay + answer_timeout_ticks + 1 - silent_ticks_;
+            if (stale_in > 0)
+                next = std::min(next, stale_in);
+        } else {
+            const long long since = query_.ticks - query_.last_change;
+            next = std::min(next, query_.phase == 1 ? answer_timeout_ticks + 1 - since : delay - since);
+        }
+    }
+    return std::max(1LL, next);
 }
 
 void ScalePorts::query_tick() {

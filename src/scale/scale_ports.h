@@ -28,6 +28,9 @@ public:
     static constexpr int query_interval_ms = 9;
     static constexpr int answer_timeout_ticks = 200;
     static constexpr int reopen_interval_ticks = 3000 / query_interval_ms;
+    // The longest sleep between two looks at the ports (a port whose adapter
+    // was pulled closes itself and is noticed at the next look).
+    static constexpr int poll_interval_ticks = 300 / query_interval_ms;
     // Status panels (below 10 `StatusBar`, from 10 `StatusBar2` at index - 10).
     static constexpr int panel_scale1 = 1, panel_scale2 = 3, panel_printer = 5, panel_card_reader = 11;
     // Which log a line belongs to.
@@ -88,13 +91,18 @@ public:
     void network_reading_lost(const QString& reason);
 
     // --- query cycle of scale 1 -----------------------------------------------
+    // The cycle counts in ticks of query_interval_ms, as the indicators'
+    // timing rules are written; the timer wakes only when the next tick that
+    // does something is due, and the ticks slept through are counted then
+    // (and before each frame is taken).
     QTimer& query_timer() { return timer_; }
-    void start_query_timer() { timer_.start(); }
+    void start_query_timer();
     // "pauza": switches the query timer off and on.
     void toggle_query_timer();
     const QueryState& query_state() const { return query_; }
     // The kind of the next query (tare 6, zero 7 from the weighing buttons, 10 from "start").
     void set_next_query_kind(int kind) { query_.next_kind = kind; }
+    // One tick of the cycle (tests step the cycle with it).
     void query_tick();
 
     // --- scale selector -------------------------------------------------------
@@ -166,6 +174,10 @@ private:
     // not open: an adapter plugged back in on the same path works again
     // without the settings dialog.
     void reopen_missing_ports();
+    void timer_woke();
+    void catch_up_ticks();
+    void run_due_ticks();
+    long long ticks_until_next_event() const;
 
     AppContext& ctx_;
     ScaleReading& reading_;
@@ -174,6 +186,8 @@ private:
     FrameAssembler assembler_;
     QueryState query_;
     QTimer timer_;
+    QElapsedTimer tick_clock_;
+    long long ticks_counted_ = 0; // ticks of tick_clock_ already run
     QString frame_time_;
     QElapsedTimer frame_time_age_;
     TrafficLog scale_log_;

@@ -59,15 +59,20 @@ TrafficLogPanel::TrafficLogPanel(ScalePorts& ports, QWidget* parent) : QWidget(p
     outer->addLayout(logs);
 
     // Mirror the logs kept by ScalePorts (which applies the 2000-line rule).
-    for (const QString& l : ports.scale_log().lines())
-        Mlog->appendPlainText(l);
-    for (const QString& l : ports.card_log().lines())
-        Mcr_log->appendPlainText(l);
     connect(&ports, &ScalePorts::log_line, this, [this](int log, const QString& line) {
+        if (!isVisible()) {
+            behind_ = true;
+            return;
+        }
         (log == ScalePorts::CardLog ? Mcr_log : Mlog)->appendPlainText(line);
     });
-    connect(&ports, &ScalePorts::log_cleared, this,
-            [this](int log) { (log == ScalePorts::CardLog ? Mcr_log : Mlog)->clear(); });
+    connect(&ports, &ScalePorts::log_cleared, this, [this](int log) {
+        if (!isVisible()) {
+            behind_ = true;
+            return;
+        }
+        (log == ScalePorts::CardLog ? Mcr_log : Mlog)->clear();
+    });
 
     connect(Brs_input, &QPushButton::clicked, this, &TrafficLogPanel::Brs_inputClick);
     connect(Ers_input, &QLineEdit::returnPressed, this, &TrafficLogPanel::Brs_inputClick);
@@ -77,6 +82,20 @@ TrafficLogPanel::TrafficLogPanel(ScalePorts& ports, QWidget* parent) : QWidget(p
 
     // Shown only while the settings dialog's technical switch is on (off at start).
     hide();
+}
+
+void TrafficLogPanel::showEvent(QShowEvent* event) {
+    if (behind_)
+        show_logs();
+    QWidget::showEvent(event);
+}
+
+void TrafficLogPanel::show_logs() {
+    Mlog->setPlainText(ports_.scale_log().lines().join(u'\n'));
+    Mcr_log->setPlainText(ports_.card_log().lines().join(u'\n'));
+    for (QPlainTextEdit* m : {Mlog, Mcr_log})
+        m->moveCursor(QTextCursor::End);
+    behind_ = false;
 }
 
 void TrafficLogPanel::Brs_inputClick() {

@@ -23,8 +23,16 @@ public:
 public slots:
     void Brs_inputClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void show_logs();
+
     ScalePorts& ports_;
+    // The logs went on while the panel was hidden: they are laid out when it
+    // is shown, not line by line meanwhile (an indicator sends ten a second).
+    bool behind_ = true;
     QPlainTextEdit* Mlog;
     QPlainTextEdit* Mcr_log;
     QLineEdit* Ers_input;

@@ -22,6 +22,35 @@ QPushButton* sim_button(QWidget* parent, const char* name, const QString& captio
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+// Holds the mass without a layout of its own. A label whose text changes asks
+// the layouts above it to be worked out again, up to the main window; with
+// the mass changing at every indicator frame that was the whole window laid
+// out ten times a second. Here the new text only repaints the label.
+class MassBox : public QWidget {
+public:
+    MassBox(QLabel* label, QWidget* parent) : QWidget(parent), label_(label) {
+        label_->setParent(this);
+        // Opaque, so that a new mass repaints the label and not the panels under it.
+        label_->setAutoFillBackground(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    // Room for a long mass whatever the display shows now; at the least for
+    // the no-signal text.
+    QSize sizeHint() const override { return room_for(QStringLiteral("-99999.999")); }
+    QSize minimumSizeHint() const override { return room_for(QStringLiteral("- - - - -")); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+
+private:
+    QSize room_for(const QString& text) const {
+        const QFontMetrics fm(label_->font());
+        const QMargins m = label_->contentsMargins();
+        return {fm.horizontalAdvance(text) + m.left() + m.right(), fm.height() + m.top() + m.bottom()};
+    }
+    QLabel* label_;
+};
+
 } // namespace
 
 WeightDisplayPanel::WeightDisplayPanel(ScalePorts& ports, QWidget* parent) : QWidget(parent), ports_(ports) {
@@ -83,7 +112,7 @@ WeightDisplayPanel::WeightDisplayPanel(ScalePorts& ports, QWidget* parent) : QWi
 
     auto* row = new QHBoxLayout;
     row->addWidget(Pweight_num);
-    row->addWidget(Ldisplay, 1);
+    row->addWidget(new MassBox(Ldisplay, this), 1);
     row->addWidget(Ljednost);
     auto* sims = new QHBoxLayout;
     sims->addWidget(Psymul);

@@ -86,6 +86,9 @@ TEST(AxleFlow, AxleRecordsBetweenSilencesAddUpAndTheNextVehicleStartsAnew) {
     AxleWindow a;
     auto* list = a.child<QTreeWidget>("LVwheels");
     auto* log = a.child<QPlainTextEdit>("Mlog");
+    // The traffic log is laid out while it is shown (the technical panel on).
+    a.form->show();
+    log->parentWidget()->show();
     a.frames("\x02#OSR#001   9000 kg\r\n");
     EXPECT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(a.text("Ldisplay"), "9000");

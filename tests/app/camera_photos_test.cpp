@@ -209,6 +209,9 @@ TEST(StationCameras, ADeadCameraNeitherDelaysNorStopsAWeighingAndIsLogged) {
     accept_weighing(w, "KR12345");
     auto* log = form.findChild<QPlainTextEdit*>("Mlog");
     ASSERT_TRUE(log);
+    // The traffic log is laid out while it is shown (the technical panel on).
+    form.show();
+    log->parentWidget()->show();
     form.findChild<QPushButton*>("BBweight1")->click();
     ASSERT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join("|").toStdString();
     EXPECT_EQ(read_lines_or_empty(w.ctx.data.plac).size(), 1);

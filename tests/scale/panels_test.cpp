@@ -97,6 +97,11 @@ TEST(TrafficLogPanel, MirrorsTheLogsAndSendsTypedFrames) {
     r.find<QPushButton>("Brs_input")->click();
     EXPECT_EQ(r.reading.text(), "321");
     r.ports->log_card_traffic(mark_received, "card");
+    // Lines logged while the panel is hidden are laid out when it is shown;
+    // from then on each line as it comes.
+    EXPECT_TRUE(Mlog->toPlainText().isEmpty());
+    r.log->window()->show();
+    r.log->show();
     EXPECT_EQ(Mlog->toPlainText(), QString("07-04-09.000 << 000321"));
     EXPECT_EQ(Mcr_log->toPlainText(), QString("07-04-09.000 << card"));
     for (int i = 0; i < 2000; ++i)

@@ -7,6 +7,8 @@
 #include "support/workspace.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tx;
@@ -51,6 +53,27 @@ struct Rig {
 };
 
 } // namespace
+
+// The running cycle sleeps until its next tick that does something: a look
+// at the ports when nothing is attached, the answer time-out while waiting
+// for an indicator; a frame counts the ticks slept through before it.
+TEST(ScalePorts, TheRunningCycleWakesOnlyWhenSomethingIsDue) {
+    Rig r;
+    QTimer& timer = r.ports->query_timer();
+    r.ports->start_query_timer();
+    QTest::qWait(60);
+    EXPECT_EQ(timer.interval(), ScalePorts::poll_interval_ticks * ScalePorts::query_interval_ms);
+
+    r.ports->open_all_ports();
+    r.port(PortRole::Scale1).inject("\x02" "012340\x02");
+    // the delay (10 ticks) passes, the empty query goes out, and the cycle
+    // then sleeps as long as it may: the answer is late only after 201 ticks
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.ports->query_state().phase == 1; }, 2000));
+    QTest::qWait(30);
+    EXPECT_EQ(timer.interval(), ScalePorts::poll_interval_ticks * ScalePorts::query_interval_ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.reading.text() == "- - - - -"; }, 5000));
+    EXPECT_EQ(r.log_tail().mid(r.log().size() - 2), (QStringList{" >> ", " !! timeout"}));
+}
 
 TEST(ScalePorts, FramesFromScaleOneReachTheDisplayAndTheLog) {
     Rig r;
