@@ -1,7 +1,8 @@
 // What the program costs while it waits: the real program (offscreen, the
 // administrator logged in, the shipped data folder) left alone for 30 s,
 //  - with nothing attached (its scale port names a line that is not there),
-//  - with an indicator on a pseudo-terminal sending 10 frames a second,
+//  - with an indicator on a pseudo-terminal sending 10 frames a second of an
+//    empty scale (the same mass each time, as an idle indicator sends it),
 // its processor time (user + system, from /proc) as a share of one core.
 // TARVOMEX_PROGRAM=<path> in the environment measures another build instead.
 #include "../tests/scale/pty.h"
@@ -66,12 +67,9 @@ void BM_ProgramIdleCpu(benchmark::State& state) {
         const long long before = cpu_ticks(program.processId());
         QElapsedTimer t;
         t.start();
-        int mass = 24000;
         while (t.elapsed() < 30000) {
-            if (state.range(0) > 0) {
-                indicator.write("\x02" + QByteArray::number(mass).rightJustified(6, '0') + "kg\r\n");
-                mass = mass == 24000 ? 24020 : 24000;
-            }
+            if (state.range(0) > 0)
+                indicator.write("\x02" "000000kg\r\n");
             QTest::qWait(state.range(0) > 0 ? int(1000 / state.range(0)) : 1000);
         }
         const double cpu_s = double(cpu_ticks(program.processId()) - before) / double(clock_tick);
