@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
@@ -131,6 +132,37 @@ void BM_ReportRowsYear(benchmark::State& state) {
         benchmark::DoNotOptimize(report::generate_report(y.ctx.data, f, 0, QStringLiteral("<brak ważeń>")));
 }
 BENCHMARK(BM_ReportRowsYear)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A year searched for a client with no weighings in it: the lines the filter
+// refuses by their few fields are not parsed whole.
+void BM_ReportRowsYearNoMatch(benchmark::State& state) {
+    YearOfWeighings& y = year_of_weighings();
+    report::ReportFilter f;
+    f.from = QDate(year, 1, 1);
+    f.to = QDate(year, 12, 31);
+    f.client = QString::fromUtf8("żwirownia");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report::generate_report(y.ctx.data, f, 0, QStringLiteral("<brak ważeń>")));
+}
+BENCHMARK(BM_ReportRowsYearNoMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same filter and sums by a plain python3 script (bench/report_peer.py),
+// the peer the report is measured against; its start is included.
+void BM_ReportRowsYearPythonPeer(benchmark::State& state) {
+    YearOfWeighings& y = year_of_weighings();
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral("python3"), {QStringLiteral(TARVOMEX_SOURCE_DIR "/bench/report_peer.py"),
+                                            y.ctx.data.folder, QStringLiteral("2023-01-01"),
+                                            QStringLiteral("2023-12-31"), QString::fromUtf8("łąka")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            state.SkipWithError("the python script failed");
+            return;
+        }
+        state.counters["rows"] = p.readAllStandardOutput().split(' ').value(0).toDouble();
+    }
+}
+BENCHMARK(BM_ReportRowsYearPythonPeer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // "Zapisz do Excel" of 10,000 rows of 17 columns into a new .xlsx file.
 void BM_XlsxExport10k(benchmark::State& state) {

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <array>
 #include <cmath>
 
 namespace tx::report {
@@ -76,8 +77,36 @@ std::vector<QDate> report_months(QDate from, QDate to) {
 }
 
 RecordTest::RecordTest(const ReportFilter& f)
-    : from_(f.from), to_(f.to), client_(upper_pl(f.client)), material_(upper_pl(f.material)),
-      registry_(upper_pl(f.registry)), driver_(upper_pl(f.driver)), direction_(f.direction) {}
+    : from_(f.from), to_(f.to), from_text_(f.from.toString(Qt::ISODate)), to_text_(f.to.toString(Qt::ISODate)),
+      client_(upper_pl(f.client)), material_(upper_pl(f.material)), registry_(upper_pl(f.registry)),
+      driver_(upper_pl(f.driver)), direction_(f.direction) {}
+
+bool RecordTest::may_pass(QStringView line) const {
+    // Fields 1 to 9: the registration, the driver, the material, the client
+    // and the final weighing's time ("yyyy-MM-dd, hh:mm:ss").
+    std::array<QStringView, 9> f;
+    qsizetype at = 0;
+    for (size_t i = 0; i < f.size(); ++i) {
+        const qsizetype tab = line.indexOf(u'\t', at);
+        f[i] = tab < 0 ? line.mid(at) : line.mid(at, tab - at);
+        if (tab < 0) {
+            at = line.size();
+            continue;
+        }
+        at = tab + 1;
+    }
+    const QStringView day = f[8].left(10);
+    const bool iso_day = day.size() == 10 && day[4] == u'-' && day[7] == u'-';
+    if (iso_day && (day < QStringView(from_text_) || day > QStringView(to_text_)))
+        return false;
+    // A text found in the whole field may still lie beyond the part of it
+    // the record keeps; passes() decides those.
+    auto may_contain = [](QStringView field, const QString& upper_filter) {
+        return upper_filter.isEmpty() || upper_pl(field.toString()).contains(upper_filter);
+    };
+    return may_contain(f[5], client_) && may_contain(f[4], material_) && may_contain(f[2], driver_) &&
+           may_contain(f[0], registry_);
+}
 
 bool RecordTest::passes(const w_record& r) const {
     // Whole seconds only: a date test is the window 00:00:00 to 23:59:59.
@@ -252,6 +281,11 @@ ReportResult generate_report(const DataFolder& data, const ReportFilter& filter,
         if (filter.show_parts)
             parts.emplace(file);
         for (const QString& line : *lines) {
+            // Only lines the filter may take are parsed whole (the parts of
+            // a weighing have their own client and material: they are
+            // tested one by one).
+            if (!parts && !test.may_pass(line))
+                continue;
             const auto rec = line.isEmpty() ? std::nullopt : parse_w_record(line);
             if (!rec)
                 continue;

@@ -70,9 +70,13 @@ public:
     // non-empty text filter occurs in its field (Polish-aware, any case) and
     // the kind matches the direction.
     bool passes(const w_record& r) const;
+    // A look at the raw line's few fields the filter reads, before the whole
+    // line is parsed: false only for a line passes() would refuse too.
+    bool may_pass(QStringView line) const;
 
 private:
     QDate from_, to_;
+    QString from_text_, to_text_; // the dates as the line writes them
     QString client_, material_, registry_, driver_;
     int direction_;
 };
