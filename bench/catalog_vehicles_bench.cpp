@@ -27,7 +27,10 @@ using tx::bench::SilentDialogs;
 
 namespace {
 
-constexpr int vehicle_count = 50000;
+// TARVOMEX_BENCH_VEHICLES=500000 measures a larger catalogue.
+const int vehicle_count = qEnvironmentVariableIntValue("TARVOMEX_BENCH_VEHICLES") > 0
+                              ? qEnvironmentVariableIntValue("TARVOMEX_BENCH_VEHICLES")
+                              : 50000;
 
 struct Catalogue {
     QTemporaryDir dir;
@@ -138,6 +141,26 @@ void BM_SearchKeystrokeFromFullList(benchmark::State& state) {
     state.counters["rows"] = double(w.list().size());
 }
 BENCHMARK(BM_SearchKeystrokeFromFullList)->Unit(benchmark::kMillisecond);
+
+// The same as the operator meets it: the window shown at 1024 x 768 and the
+// list painted with its first screen of rows after the keystroke.
+void BM_SearchKeystrokePainted(benchmark::State& state) {
+    TFcars& w = window();
+    w.resize(1024, 768);
+    w.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.activate();
+        w.Esearch_car->setText(QStringLiteral("KOW"));
+        QApplication::processEvents();
+        state.ResumeTiming();
+        w.search_key_released();
+        w.LVcar->viewport()->repaint();
+    }
+    w.hide();
+    state.counters["rows"] = double(w.list().size());
+}
+BENCHMARK(BM_SearchKeystrokePainted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A further character narrowing an active filter.
 void BM_SearchKeystrokeNarrowing(benchmark::State& state) {

@@ -263,20 +263,31 @@ public:
             build_order();
         return order_;
     }
+    // Marks the lines of the file text whose match starts within [from, to):
+    // a hit marks its line and the search goes on after that line.
+    void mark_hits(const QString& upper_filter, qsizetype from, qsizetype to, std::vector<char>& hit) const {
+        const QStringView all = text_.text();
+        for (qsizetype at = index_of_upper_pl(all, upper_filter, from); at >= 0 && at < to;) {
+            const qsizetype i = text_.line_at(at);
+            if (!replaced_.contains(int(i)))
+                hit[size_t(i)] = 1;
+            at = index_of_upper_pl(all, upper_filter, text_.line_end(i));
+        }
+    }
     // The lines whose upper_pl form contains `upper_filter`, as flags by line.
     std::vector<char> matching(const QString& upper_filter) const {
         QMutexLocker lock(&mutex_);
         if (upper_filter.isEmpty())
             return std::vector<char>(size_t(size()), 1);
         std::vector<char> hit(size_t(size()), 0);
-        // A hit marks its line and the search goes on after that line.
-        const QStringView all = text_.text();
-        for (qsizetype at = index_of_upper_pl(all, upper_filter); at >= 0;) {
-            const qsizetype i = text_.line_at(at);
-            if (!replaced_.contains(int(i)))
-                hit[size_t(i)] = 1;
-            at = index_of_upper_pl(all, upper_filter, text_.line_end(i));
-        }
+        // The two halves of the file are searched at once, on two cores;
+        // each marks only its own lines.
+        const qsizetype lines = text_.size();
+        const qsizetype split = lines > 1 ? text_.line_end(lines / 2 - 1) : text_.text().size();
+        auto second = std::async(std::launch::async,
+                                 [&] { mark_hits(upper_filter, split, text_.text().size(), hit); });
+        mark_hits(upper_filter, 0, split, hit);
+        second.get();
         for (int i = int(text_.size()); i < size(); ++i)
             hit[size_t(i)] = upper_pl(line(i)).contains(upper_filter);
         for (int i : replaced_)
