@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <set>
 
 #include <algorithm>
 #include <numeric>
@@ -551,6 +552,28 @@ TEST_F(CarsFixture, TheOpenedCatalogueListsTheFileAndTheClosedOneHoldsNothing) {
     EXPECT_EQ(shown_rows, 2);
     EXPECT_EQ(cars.LVcar->model()->rowCount(), 0);
     EXPECT_TRUE(cars.list().isEmpty());
+}
+
+// The catalogue is searched in two halves at once: hits on either side of the
+// middle, at its very edge and at both ends of the file are all found.
+TEST_F(CarsFixture, SearchFindsEveryHitWhicheverHalfItLiesIn) {
+    QString text;
+    std::set<int> expected;
+    const int n = 1001;
+    for (int i = 0; i < n; ++i) {
+        const bool hit = i % 7 == 0 || i == n / 2 - 1 || i == n / 2 || i == n - 1;
+        if (hit)
+            expected.insert(i);
+        text += QStringLiteral("R%1\t%2\t\t\t%1\t\t\t\t\n").arg(i).arg(hit ? QStringLiteral("Żółw") : QStringLiteral("Jan"));
+    }
+    ws.write_data(QStringLiteral("pojazdy.txt"), text);
+    forget_vehicle_files();
+    auto list = VehicleList::load(ws.ctx.data.pojazdy, ws.ctx.data.pojazdy_tara, QStringLiteral("ŻÓŁW"), 0);
+    ASSERT_TRUE(list);
+    std::set<int> found;
+    for (int r = 0; r < list->size(); ++r)
+        found.insert(get_field(list->line(r), 4).toInt());
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(CarsFixture, SearchFiltersFromThreeCharactersOverWholeLines) {
