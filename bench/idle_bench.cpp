@@ -4,12 +4,16 @@
 //  - with an indicator on a pseudo-terminal sending 10 frames a second of an
 //    empty scale (the same mass each time, as an idle indicator sends it),
 // its processor time (user + system, from /proc) as a share of one core.
+// Also its resident memory after start with 500,000 vehicles in the catalogue.
 // TARVOMEX_PROGRAM=<path> in the environment measures another build instead.
 #include "../tests/scale/pty.h"
+#include "catalog/vehicle_store.h"
+#include "core/data_file.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,5 +84,67 @@ void BM_ProgramIdleCpu(benchmark::State& state) {
         program.kill();
 }
 BENCHMARK(BM_ProgramIdleCpu)->Arg(0)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+long long rss_kb(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// The program's resident memory once it has started and settled, with a
+// catalogue of state.range(0) vehicles (and a tare for every second one).
+void BM_ProgramMemoryAfterStart(benchmark::State& state) {
+    QTemporaryDir work;
+    if (!copy_folder(QStringLiteral(TARVOMEX_SOURCE_DIR "/data/dane"), work.filePath("dane"))) {
+        state.SkipWithError("cannot copy the data folder");
+        return;
+    }
+    const int count = int(state.range(0));
+    QStringList vehicles, tares;
+    for (int i = 0; i < count; ++i) {
+        const QString reg = QStringLiteral("WA%1").arg(10000 + i);
+        const int client = i % 3000;
+        vehicles << tx::format_vehicle_record(
+            {reg, QStringLiteral("Kierowca %1").arg(i % 97),
+             QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe nr %1 Sp. z o.o.").arg(client),
+             QStringLiteral("ul. Długa %1, 00-%2 Miasto").arg(client % 200).arg(100 + client % 900),
+             QString::number(client), QStringLiteral("5260%1").arg(client, 6, 10, QChar(u'0')),
+             QStringLiteral("PHU%1").arg(client), QStringLiteral("01%1").arg(client, 7, 10, QChar(u'0')), QString()});
+        if (i % 2 == 0)
+            tares << tx::format_vehicle_tare_record(
+                {reg, QString(), QString::number(8000 + i % 12000), QStringLiteral("2024-02-01, 08:00:00")});
+    }
+    if (!tx::write_lines_atomic(work.filePath("dane/pojazdy.txt"), vehicles) ||
+        !tx::write_lines_atomic(work.filePath("dane/pojazdy_tara.txt"), tares)) {
+        state.SkipWithError("cannot write the catalogue");
+        return;
+    }
+    const qint64 file_bytes = QFileInfo(work.filePath("dane/pojazdy.txt")).size() +
+                              QFileInfo(work.filePath("dane/pojazdy_tara.txt")).size();
+    QProcess program;
+    program.setWorkingDirectory(work.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    for (auto _ : state) {
+        program.start(qEnvironmentVariable("TARVOMEX_PROGRAM", QStringLiteral(TARVOMEX_PROGRAM)),
+                      {QStringLiteral("ADMINISTRATOR"), QStringLiteral("583")});
+        if (!program.waitForStarted()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        QTest::qWait(15000); // start-up, and the catalogue read ahead of the first keystroke
+        state.counters["rss_MB"] = double(rss_kb(program.processId())) / 1024;
+        state.counters["catalogue_files_MB"] = double(file_bytes) / (1024 * 1024);
+        program.terminate();
+        if (!program.waitForFinished(5000))
+            program.kill();
+    }
+}
+BENCHMARK(BM_ProgramMemoryAfterStart)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
