@@ -9,6 +9,7 @@
 #include "../tests/scale/pty.h"
 #include "catalog/vehicle_store.h"
 #include "core/data_file.h"
+#include "support/process_stats.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,21 +23,15 @@
 
 namespace {
 
+using tx::bench::cpu_ticks;
+using tx::bench::rss_kb;
+
 bool copy_folder(const QString& from, const QString& to) {
     QDir().mkpath(to);
     for (const QString& name : QDir(from).entryList(QDir::Files))
         if (!QFile::copy(from + u'/' + name, to + u'/' + name))
             return false;
     return true;
-}
-
-long long cpu_ticks(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.sliced(stat.lastIndexOf(')') + 2).split(' ');
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
 }
 
 // state.range(0): indicator frames a second (0: nothing attached).
@@ -84,16 +79,6 @@ void BM_ProgramIdleCpu(benchmark::State& state) {
         program.kill();
 }
 BENCHMARK(BM_ProgramIdleCpu)->Arg(0)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-long long rss_kb(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 // The program's resident memory once it has started and settled, with a
 // catalogue of state.range(0) vehicles (and a tare for every second one).

@@ -13,6 +13,7 @@
 #include "core/text_util.h"
 #include "network/weighings_json.h"
 #include "network/weight_service.h"
+#include "support/process_stats.h"
 #include "weighing/w_record.h"
 
 #include <QDir>
@@ -66,25 +67,8 @@ struct StationProcess {
             },
             ms);
     }
-    // Resident memory in kB, from /proc.
-    long long rss_kb() const {
-        QFile f(QString("/proc/%1/status").arg(p.processId()));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        return 0;
-    }
-    // Processor time (user + system) in clock ticks, from /proc.
-    long long cpu_ticks() const {
-        QFile f(QString("/proc/%1/stat").arg(p.processId()));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray stat = f.readAll();
-        const QList<QByteArray> fields = stat.sliced(stat.lastIndexOf(')') + 2).split(' ');
-        return fields.value(11).toLongLong() + fields.value(12).toLongLong();
-    }
+    long long rss_kb() const { return bench::rss_kb(p.processId()); }
+    long long cpu_ticks() const { return bench::cpu_ticks(p.processId()); }
 };
 
 QByteArray service_file(quint16 port) {

@@ -121,30 +121,20 @@ void BM_ReportGenerateYear(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportGenerateYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same selection without the window: reading, parsing, filtering, texts.
-void BM_ReportRowsYear(benchmark::State& state) {
+// The same selection without the window: reading, parsing, filtering, texts;
+// every weighing matching the client, or none (the lines the filter refuses
+// by their few fields are not parsed whole).
+void BM_ReportRowsYear(benchmark::State& state, const char* client) {
     YearOfWeighings& y = year_of_weighings();
     report::ReportFilter f;
     f.from = QDate(year, 1, 1);
     f.to = QDate(year, 12, 31);
-    f.client = QString::fromUtf8("łąka");
+    f.client = QString::fromUtf8(client);
     for (auto _ : state)
         benchmark::DoNotOptimize(report::generate_report(y.ctx.data, f, 0, QStringLiteral("<brak ważeń>")));
 }
-BENCHMARK(BM_ReportRowsYear)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A year searched for a client with no weighings in it: the lines the filter
-// refuses by their few fields are not parsed whole.
-void BM_ReportRowsYearNoMatch(benchmark::State& state) {
-    YearOfWeighings& y = year_of_weighings();
-    report::ReportFilter f;
-    f.from = QDate(year, 1, 1);
-    f.to = QDate(year, 12, 31);
-    f.client = QString::fromUtf8("żwirownia");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(report::generate_report(y.ctx.data, f, 0, QStringLiteral("<brak ważeń>")));
-}
-BENCHMARK(BM_ReportRowsYearNoMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReportRowsYear, every_row, "łąka")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReportRowsYear, no_match, "żwirownia")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same filter and sums by a plain python3 script (bench/report_peer.py),
 // the peer the report is measured against; its start is included.
