@@ -324,7 +324,9 @@ void ScalePorts::run_due_ticks() {
 // the silence after which the reading goes stale, the next try to reopen a
 // port, or the next look at the ports, whichever comes first.
 long long ScalePorts::ticks_until_next_event() const {
-    long long next = poll_interval_ticks;
+    // With no port open there is nothing to look at between the other events.
+    const bool any_open = std::any_of(opened_.begin(), opened_.end(), [](const OpenedAs& o) { return o.number != 0; });
+    long long next = any_open ? poll_interval_ticks : idle_interval_ticks;
     if (std::any_of(missing_.begin(), missing_.end(), [](const OpenedAs& m) { return m.number != 0; }))
         next = std::min<long long>(next, ticks_to_reopen_);
     if (!network_source()) {

@@ -31,6 +31,9 @@ public:
     // The longest sleep between two looks at the ports (a port whose adapter
     // was pulled closes itself and is noticed at the next look).
     static constexpr int poll_interval_ticks = 300 / query_interval_ms;
+    // The longest sleep while no port is open (silence still makes a reading
+    // stale, and a missing port is still tried again).
+    static constexpr int idle_interval_ticks = 1000 / query_interval_ms;
     // Status panels (below 10 `StatusBar`, from 10 `StatusBar2` at index - 10).
     static constexpr int panel_scale1 = 1, panel_scale2 = 3, panel_printer = 5, panel_card_reader = 11;
     // Which log a line belongs to.

@@ -3,6 +3,7 @@
 #include "core/ini_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tx::ui {
 
@@ -39,7 +40,15 @@ QtSerialPort::~QtSerialPort() {
 
 bool QtSerialPort::open(const QString& com_name, int baud) {
     close();
-    port_.setPortName(serial_device_for(working_dir_, com_name));
+    const QString device = serial_device_for(working_dir_, com_name);
+#ifndef Q_OS_WIN
+    // A device file that is not there is not tried: opening takes a lock
+    // file, with its write and sync, and a missing adapter is retried every
+    // few seconds.
+    if (!QFileInfo::exists(device))
+        return false;
+#endif
+    port_.setPortName(device);
     port_.setBaudRate(baud);
     port_.setDataBits(QSerialPort::Data8);
     port_.setParity(QSerialPort::NoParity);

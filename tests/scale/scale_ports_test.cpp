@@ -62,7 +62,7 @@ TEST(ScalePorts, TheRunningCycleWakesOnlyWhenSomethingIsDue) {
     QTimer& timer = r.ports->query_timer();
     r.ports->start_query_timer();
     QTest::qWait(60);
-    EXPECT_EQ(timer.interval(), ScalePorts::poll_interval_ticks * ScalePorts::query_interval_ms);
+    EXPECT_EQ(timer.interval(), ScalePorts::idle_interval_ticks * ScalePorts::query_interval_ms);
 
     r.ports->open_all_ports();
     r.port(PortRole::Scale1).inject("\x02" "012340\x02");
