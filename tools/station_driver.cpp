@@ -14,6 +14,7 @@
 // "F<TAB>document<TAB>registry" for a final weighing, and "E<TAB>text" for
 // each message the station would show.
 
+#include "printed_dialogs.h"
 #include "catalog/client_store.h"
 #include "catalog/material_store.h"
 #include "catalog/vehicle_store.h"
@@ -44,23 +45,6 @@ void say(const char* kind, const QString& a, const QString& b = {}) {
     std::printf("%s\t%s\t%s\n", kind, qPrintable(a), qPrintable(b));
     std::fflush(stdout);
 }
-
-class ReportingDialogs : public Dialogs {
-public:
-    void error(const QString& t) override { say("E", QString(t).replace(u'\r', u' ')); }
-    void warning(const QString& t) override { error(t); }
-    void information(const QString&) override {}
-    bool ask_yes_no(const QString&) override { return true; }
-    Answer ask_yes_no_cancel(const QString&) override { return Answer::Yes; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool, int) override { return {}; }
-    QString save_file_name(const QString&, const QString&, const QString&, const QString&,
-                           OverwriteQuestion) override {
-        return {};
-    }
-    QString choose_folder(const QString&, const QString&) override { return {}; }
-    bool printer_setup(QPrinter&) override { return false; }
-    bool run_modal(QDialog&) override { return false; }
-};
 
 class Station {
 public:
@@ -189,7 +173,7 @@ private:
     bool own_only_;
     std::minstd_rand random_;
     FixedClock clock_;
-    ReportingDialogs dialogs_;
+    PrintedDialogs dialogs_{true};
     AppContext ctx_;
     WeighingContext wctx_;
     QString last_doc_;

@@ -11,6 +11,7 @@
 // the data folder becomes unreachable or reachable, "E<TAB>text" for each
 // message the station would show. Ends on SIGTERM or SIGINT.
 
+#include "printed_dialogs.h"
 #include "app/station_network.h"
 #include "core/app_context.h"
 #include "core/text_util.h"
@@ -39,23 +40,6 @@ void say(const char* kind, const QString& a, const QString& b = {}) {
     std::fflush(stdout);
 }
 
-class ReportingDialogs : public Dialogs {
-public:
-    void error(const QString& t) override { say("E", QString(t).replace(u'\r', u' ')); }
-    void warning(const QString& t) override { error(t); }
-    void information(const QString&) override {}
-    bool ask_yes_no(const QString&) override { return false; }
-    Answer ask_yes_no_cancel(const QString&) override { return Answer::Cancel; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool, int) override { return {}; }
-    QString save_file_name(const QString&, const QString&, const QString&, const QString&,
-                           OverwriteQuestion) override {
-        return {};
-    }
-    QString choose_folder(const QString&, const QString&) override { return {}; }
-    bool printer_setup(QPrinter&) override { return false; }
-    bool run_modal(QDialog&) override { return false; }
-};
-
 int signal_pipe[2];
 void on_signal(int) {
     const char c = 1;
@@ -72,7 +56,7 @@ int main(int argc, char** argv) {
     }
     set_decimal_separator(u'.');
     const QString work = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    ReportingDialogs dialogs;
+    PrintedDialogs dialogs{false};
     SystemClock clock;
     ui::QtSerialPortFactory ports_factory(work);
     AppContext ctx;

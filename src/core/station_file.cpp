@@ -99,7 +99,10 @@ QString StationFile::value(const QString& section, const QString& key, const QSt
 }
 
 QString StationFile::station_name() const {
-    const QString name = value(QStringLiteral("stacja"), QStringLiteral("nazwa")).trimmed();
+    return name_or_computer(value(QStringLiteral("stacja"), QStringLiteral("nazwa")).trimmed());
+}
+
+QString StationFile::name_or_computer(const QString& name) {
     return name.isEmpty() ? QSysInfo::machineHostName() : name;
 }
 

@@ -44,6 +44,8 @@ public:
 
     // The station's name: [stacja] nazwa, else the machine's host name.
     QString station_name() const;
+    // A station whose name is not given is called by its computer's name.
+    static QString name_or_computer(const QString& name);
 
     // The message of a part that refuses a value: names the file, the line and
     // the value, and says what was expected.

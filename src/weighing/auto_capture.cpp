@@ -3,12 +3,12 @@
 #include "core/app_context.h"
 #include "core/data_file.h"
 #include "core/data_lock.h"
+#include "core/station_file.h"
 #include "core/text_util.h"
 #include "scale/scale_reading.h"
 #include "weighing/weighing_context.h"
 
 #include <QFile>
-#include <QSysInfo>
 #include <cmath>
 
 namespace tx {
@@ -228,7 +228,7 @@ void AutoCapture::restore_capture() {
 }
 
 QString AutoCapture::station() const {
-    return ctx_.station_name.isEmpty() ? QSysInfo::machineHostName() : ctx_.station_name;
+    return StationFile::name_or_computer(ctx_.station_name);
 }
 
 void AutoCapture::tick(const QDateTime& now) {
