@@ -2,6 +2,7 @@
 
 #include "core/data_folder.h"
 #include "core/text_lines.h"
+#include "weighing/record_fields.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_files.h"
 
@@ -155,56 +156,32 @@ RangeReading read_range(const QMap<QString, QString>& query) {
 }
 
 void append_record_json(QByteArray& out, const w_record& r) {
+    // Written straight into `out`, field by field.
+    struct Writer {
+        Member m;
+        void text(const char* n, QStringView v) { m.text(n, v); }
+        void time(const char* n, const QDateTime& t) {
+            m.name(n);
+            if (t.isNull())
+                m.out += "null";
+            else
+                append_string(m.out, format_record_time(t));
+        }
+        void integer(const char* n, int v) {
+            m.name(n);
+            m.out += QByteArray::number(v);
+        }
+        void number(const char* n, double v) {
+            m.name(n);
+            append_number(m.out, v);
+        }
+        void optional(const char* n, double v) {
+            m.name(n);
+            append_optional(m.out, v);
+        }
+    } writer{Member{out}};
     out += '{';
-    Member m{out};
-    m.text("weight_doc", r.weight_doc);
-    m.text("time_in", format_record_time(r.time_in));
-    m.name("time_out");
-    if (r.time_out.isNull())
-        out += "null";
-    else
-        append_string(out, format_record_time(r.time_out));
-    m.name("kind");
-    out += QByteArray::number(r.kind);
-    m.name("weight_in");
-    append_number(out, r.weight_in);
-    m.name("weight_out");
-    append_number(out, r.weight_out);
-    m.name("weight_net");
-    append_number(out, r.weight_net);
-    m.text("registry", r.registry);
-    m.text("registry2", r.registry2);
-    m.text("driver", r.driver);
-    m.text("client_code", r.client_code);
-    m.text("client_shortname", r.client_shortname);
-    m.text("client_name", r.client_name);
-    m.text("client_address", r.client_address);
-    m.text("client_nip", r.client_nip);
-    m.text("client_regon", r.client_regon);
-    m.text("material_code", r.material_code);
-    m.text("material_name", r.material_name);
-    m.text("transport_name", r.transport_name);
-    m.text("transport_address", r.transport_address);
-    m.text("transport_nip", r.transport_nip);
-    m.text("transport_regon", r.transport_regon);
-    m.text("info", r.info);
-    m.text("operator", r.operator_name);
-    m.name("price_net");
-    append_optional(out, r.price_net);
-    m.text("vat", r.vat);
-    m.name("price_gross");
-    append_optional(out, r.price_gross);
-    m.name("total_price_net");
-    append_optional(out, r.total_price_net);
-    m.name("total_vat");
-    append_optional(out, r.total_vat);
-    m.name("total_price_gross");
-    append_optional(out, r.total_price_gross);
-    m.text("city", r.city);
-    m.text("box_name", r.box_name);
-    m.name("weight_dirty");
-    append_optional(out, r.weight_dirty);
-    m.text("update_info", r.update_info);
+    visit_record_fields(r, writer);
     out += '}';
 }
 

@@ -1,6 +1,7 @@
 #include "servicelog/log_database.h"
 
 #include "core/text_util.h"
+#include "weighing/record_fields.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_context.h"
 
@@ -18,47 +19,19 @@ namespace {
 
 using Kind = StationEvent::Kind;
 
-QJsonValue money_json(double v) {
-    return v == -1 ? QJsonValue() : QJsonValue(v);
-}
-
 QJsonObject record_json(const w_record& r) {
-    return {
-        {QStringLiteral("weight_doc"), r.weight_doc},
-        {QStringLiteral("time_in"), format_record_time(r.time_in)},
-        {QStringLiteral("time_out"), r.time_out.isNull() ? QJsonValue() : QJsonValue(format_record_time(r.time_out))},
-        {QStringLiteral("kind"), r.kind},
-        {QStringLiteral("weight_in"), r.weight_in},
-        {QStringLiteral("weight_out"), r.weight_out},
-        {QStringLiteral("weight_net"), r.weight_net},
-        {QStringLiteral("registry"), r.registry},
-        {QStringLiteral("registry2"), r.registry2},
-        {QStringLiteral("driver"), r.driver},
-        {QStringLiteral("client_code"), r.client_code},
-        {QStringLiteral("client_shortname"), r.client_shortname},
-        {QStringLiteral("client_name"), r.client_name},
-        {QStringLiteral("client_address"), r.client_address},
-        {QStringLiteral("client_nip"), r.client_nip},
-        {QStringLiteral("client_regon"), r.client_regon},
-        {QStringLiteral("material_code"), r.material_code},
-        {QStringLiteral("material_name"), r.material_name},
-        {QStringLiteral("transport_name"), r.transport_name},
-        {QStringLiteral("transport_address"), r.transport_address},
-        {QStringLiteral("transport_nip"), r.transport_nip},
-        {QStringLiteral("transport_regon"), r.transport_regon},
-        {QStringLiteral("info"), r.info},
-        {QStringLiteral("operator"), r.operator_name},
-        {QStringLiteral("price_net"), money_json(r.price_net)},
-        {QStringLiteral("vat"), r.vat},
-        {QStringLiteral("price_gross"), money_json(r.price_gross)},
-        {QStringLiteral("total_price_net"), money_json(r.total_price_net)},
-        {QStringLiteral("total_vat"), money_json(r.total_vat)},
-        {QStringLiteral("total_price_gross"), money_json(r.total_price_gross)},
-        {QStringLiteral("city"), r.city},
-        {QStringLiteral("box_name"), r.box_name},
-        {QStringLiteral("weight_dirty"), money_json(r.weight_dirty)},
-        {QStringLiteral("update_info"), r.update_info},
-    };
+    struct Builder {
+        QJsonObject o;
+        void text(const char* n, const QString& v) { o.insert(QLatin1String(n), v); }
+        void time(const char* n, const QDateTime& t) {
+            o.insert(QLatin1String(n), t.isNull() ? QJsonValue() : QJsonValue(format_record_time(t)));
+        }
+        void integer(const char* n, int v) { o.insert(QLatin1String(n), v); }
+        void number(const char* n, double v) { o.insert(QLatin1String(n), v); }
+        void optional(const char* n, double v) { o.insert(QLatin1String(n), v == -1 ? QJsonValue() : QJsonValue(v)); }
+    } builder;
+    visit_record_fields(r, builder);
+    return builder.o;
 }
 
 bool is_weighing(Kind k) {
