@@ -130,6 +130,6 @@ void BM_ProgramMemoryAfterStart(benchmark::State& state) {
             program.kill();
     }
 }
-BENCHMARK(BM_ProgramMemoryAfterStart)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramMemoryAfterStart)->Arg(0)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
