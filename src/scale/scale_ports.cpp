@@ -74,6 +74,9 @@ bool ScalePorts::open_device_port(PortRole role, int number, int baud) {
         report_open(role, number, baud);
         assembler_.clear();
         emit frame_buffers_reset();
+        // A cycle asleep while no port was open takes up the new port at once.
+        if (timer_.isActive())
+            timer_.start(query_interval_ms);
     } else {
         report_no_connection(role, number, baud);
     }
