@@ -14,6 +14,7 @@
 #include "network/weighings_json.h"
 #include "network/weight_service.h"
 #include "support/process_stats.h"
+#include "support/sample_weighing.h"
 #include "weighing/w_record.h"
 
 #include <QDir>
@@ -166,27 +167,9 @@ DataFolder month_of_weighings(const QTemporaryDir& tmp) {
     const DataFolder data = DataFolder::at(tmp.filePath("dane") + "/");
     QStringList lines;
     for (int i = 0; i < 10000; ++i) {
-        w_record r;
-        r.weight_doc = QString("%1/03/2024").arg(i + 1);
-        r.time_in = QDateTime(QDate(2024, 3, 1 + i % 31), QTime(6, 0), Qt::UTC).addSecs(i);
-        r.time_out = r.time_in.addSecs(1800);
-        r.kind = kind_receipt;
-        r.weight_in = 24380;
-        r.weight_out = 9100;
-        r.weight_net = 15280;
-        r.registry = QString("KR%1").arg(10000 + i);
-        r.driver = QString::fromUtf8("Grzegorz Brzęczyszczykiewicz");
-        r.client_name = QString::fromUtf8("Przedsiębiorstwo Żwirowe \"Łęg\" Sp. z o.o. %1").arg(i % 500);
-        r.client_address = QString::fromUtf8("ul. Wagowa 1, 00-001 Miasto");
-        r.material_name = QString::fromUtf8("Piasek płukany");
-        r.operator_name = "ADMINISTRATOR";
-        r.vat = "23";
-        r.price_net = 45.5;
-        r.price_gross = 55.97;
-        r.total_price_net = 695.24;
-        r.total_vat = 159.91;
-        r.total_price_gross = 855.15;
-        r.weight_dirty = -1;
+        const QDateTime in = QDateTime(QDate(2024, 3, 1 + i % 31), QTime(6, 0), Qt::UTC).addSecs(i);
+        const w_record r = bench::sample_finished_weighing(QString("%1/03/2024").arg(i + 1),
+                                                           QString("KR%1").arg(10000 + i), in, in.addSecs(1800), i % 500);
         lines << format_w_record(r, 0);
     }
     write_file(data.file("202403.txt"), encode_1250(lines.join("\r\n") + "\r\n"));

@@ -5,6 +5,7 @@
 #include "../tests/support/postgres_server.h"
 #include "servicelog/event_queue.h"
 #include "servicelog/log_sender.h"
+#include "support/sample_weighing.h"
 #include "weighing/w_record.h"
 #include "weighing/weighing_context.h"
 
@@ -21,27 +22,10 @@ using namespace tx::servicelog;
 namespace {
 
 StationEvent stored_weighing(int n) {
-    w_record r;
-    r.weight_doc = QStringLiteral("dw-%1/2024").arg(n);
-    r.registry = QStringLiteral("KR%1").arg(10000 + n % 50000);
-    r.time_in = QDateTime(QDate(2024, 3, 5), QTime(7, 4, 9), Qt::UTC);
-    r.time_out = r.time_in.addSecs(3600);
-    r.kind = kind_receipt;
-    r.weight_in = 24380;
-    r.weight_out = 9100;
-    r.weight_net = 15280;
-    r.driver = QString::fromUtf8("Grzegorz Brzęczyszczykiewicz");
-    r.client_name = QString::fromUtf8("Przedsiębiorstwo Żwirowe \"Łęg\" Sp. z o.o. %1").arg(n % 500);
-    r.client_address = QString::fromUtf8("ul. Wagowa 1, 00-001 Miasto");
-    r.material_name = QString::fromUtf8("Piasek płukany");
-    r.operator_name = QStringLiteral("ADMINISTRATOR");
-    r.vat = QStringLiteral("23");
-    r.price_net = 45.5;
-    r.price_gross = 55.97;
-    r.total_price_net = 695.24;
-    r.total_vat = 159.91;
-    r.total_price_gross = 855.15;
-    r.weight_dirty = -1;
+    const QDateTime in(QDate(2024, 3, 5), QTime(7, 4, 9), Qt::UTC);
+    const w_record r = bench::sample_finished_weighing(QStringLiteral("dw-%1/2024").arg(n),
+                                                       QStringLiteral("KR%1").arg(10000 + n % 50000), in,
+                                                       in.addSecs(3600), n % 500);
     StationEvent e;
     e.kind = StationEvent::Kind::weighing_stored;
     e.at = QDateTime::currentDateTimeUtc();

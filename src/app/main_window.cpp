@@ -827,6 +827,22 @@ void TForm1::start_service_log() {
     service_log_->configure(reading.config);
 }
 
+namespace {
+
+// The captions of a status bar, in every second panel (the panels between
+// them show values): key k of `keys` names panel 2k.
+void add_panel_captions(ui::WindowTexts& t, StatusPanels* bar, std::initializer_list<const char*> keys, bool own) {
+    int panel = 0;
+    for (const char* key : keys) {
+        t.add(
+            key, [bar, panel] { return bar->text(panel); },
+            [bar, panel](const QString& text) { bar->set_text(panel, text); }, own);
+        panel += 2;
+    }
+}
+
+} // namespace
+
 // The main window's translatable texts; each dialog registers its own.
 void TForm1::register_texts() {
     ui::WindowTexts t(this, "Fmain");
@@ -851,15 +867,9 @@ void TForm1::register_texts() {
     // The axle list has two columns (axle, mass).
     t.without_control("LVwheels.Columns[2]");
     // The captions of the status bar; the panels between them show values.
-    const std::pair<const char*, int> panels[] = {{"StatusBar.Panels[0]", 0},
-                                                  {"StatusBar.Panels[2]", 2},
-                                                  {"StatusBar.Panels[4]", 4},
-                                                  {"StatusBar.Panels[6]", 6},
-                                                  {"StatusBar.Panels[8]", 8}};
-    for (const auto& [key, panel] : panels)
-        t.add(
-            key, [this, i = panel] { return status_bar_->text(i); },
-            [this, i = panel](const QString& text) { status_bar_->set_text(i, text); });
+    add_panel_captions(t, status_bar_, {"StatusBar.Panels[0]", "StatusBar.Panels[2]", "StatusBar.Panels[4]",
+                                        "StatusBar.Panels[6]", "StatusBar.Panels[8]"},
+                       false);
     t.keys({"BBweight_memo_hint", "BBweight_car_tare_hint", "SBautoadd_enabled_hint",
             "SBautoadd_weights_hint", "LVsite_hint", "SBautoadd_delete_hint", "SBdel_site_hint",
             "SBcopy_lvsite_hint", "SBprint_lvbaza_hint", "SBedit_last_hint", "SBdel_last_hint"});
@@ -868,14 +878,9 @@ void TForm1::register_texts() {
                 "BBtare", "BBzero", "BBnext_axle", "BBwheels_delete", "LVwheels.Columns[0]", "SBdel_site",
                 "SBcopy_lvsite", "SBprint_lvbaza", "SBrefresh", "SBedit_last", "SBdel_last", "SBphotos_site",
                 "SBphotos_last", "Lerror_refreshing_lvsite", "Brs_input", "Brs_pause", "Binit"});
-    const std::pair<const char*, int> card_panels[] = {{"StatusBar2.Panels[0]", 0},
-                                                       {"StatusBar2.Panels[2]", 2},
-                                                       {"StatusBar2.Panels[4]", 4},
-                                                       {"StatusBar2.Panels[6]", 6}};
-    for (const auto& [key, panel] : card_panels)
-        t.add(
-            key, [this, i = panel] { return status_bar2_->text(i); },
-            [this, i = panel](const QString& text) { status_bar2_->set_text(i, text); }, true);
+    add_panel_captions(t, status_bar2_,
+                       {"StatusBar2.Panels[0]", "StatusBar2.Panels[2]", "StatusBar2.Panels[4]", "StatusBar2.Panels[6]"},
+                       true);
 }
 
 void TForm1::refresh_translations() {

@@ -98,6 +98,11 @@ QString StationFile::value(const QString& section, const QString& key, const QSt
     return v ? v->value : fallback;
 }
 
+QString StationFile::unreadable_text() const {
+    return read_error_.isEmpty() ? QString()
+                                 : QStringLiteral("Nie można odczytać pliku %1: %2").arg(path_, read_error_);
+}
+
 QString StationFile::station_name() const {
     return name_or_computer(value(QStringLiteral("stacja"), QStringLiteral("nazwa")).trimmed());
 }

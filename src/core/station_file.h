@@ -38,6 +38,9 @@ public:
     const QString& path() const { return path_; }
     bool exists() const { return exists_; }
     const QString& read_error() const { return read_error_; }
+    // What a part reading its section tells when the file could not be read;
+    // empty when it was.
+    QString unreadable_text() const;
 
     std::optional<StationFileValue> find(const QString& section, const QString& key) const;
     QString value(const QString& section, const QString& key, const QString& fallback = {}) const;

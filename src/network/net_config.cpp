@@ -111,8 +111,8 @@ FollowConfig read_follow(const StationFile& file, QStringList& errors) {
 NetConfigReading read_net_config(const StationFile& file) {
     NetConfigReading r;
     r.config.station = file.station_name();
-    if (!file.read_error().isEmpty()) {
-        r.errors << QStringLiteral("Nie można odczytać pliku %1: %2").arg(file.path(), file.read_error());
+    if (const QString unreadable = file.unreadable_text(); !unreadable.isEmpty()) {
+        r.errors << unreadable;
         return r;
     }
     r.config.service = read_service(file, r.errors);

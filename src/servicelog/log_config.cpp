@@ -94,8 +94,8 @@ QString braced(const QString& value) {
 LogConfigReading read_log_config(const StationFile& file) {
     LogConfigReading r;
     r.config.station = file.station_name();
-    if (!file.read_error().isEmpty()) {
-        r.errors << QStringLiteral("Nie można odczytać pliku %1: %2").arg(file.path(), file.read_error());
+    if (const QString unreadable = file.unreadable_text(); !unreadable.isEmpty()) {
+        r.errors << unreadable;
         return r;
     }
     const auto enabled = file.find(section, QStringLiteral("wlaczony"));
