@@ -63,12 +63,12 @@ std::optional<client_catalog> load_client_catalog(const QString& path) {
     c.records.reserve(lines->size());
     c.upper_lines.reserve(lines->size());
     for (qsizetype i = 0; i < lines->size(); ++i) {
-        const QStringView l = lines->line(i);
         // An empty line (a trailing blank line, say) holds no client.
-        if (l.isEmpty())
+        if (lines->line(i).isEmpty())
             continue;
+        const QString l = lines->decoded_line(i);
         c.records.push_back(parse_client_record(l));
-        c.upper_lines.push_back(upper_pl(l.toString()));
+        c.upper_lines.push_back(upper_pl(l));
     }
     return c;
 }

@@ -1,5 +1,7 @@
 #include "catalog/key_index.h"
 
+#include "core/data_file.h"
+
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QHash>
@@ -22,10 +24,9 @@ TextIds::TextIds(qsizetype expected) {
         cap *= 2;
     slots_.assign(cap, Slot{});
     keys_.reserve(size_t(expected));
-    hashes_.reserve(size_t(expected));
 }
 
-int TextIds::insert(QStringView text) {
+int TextIds::insert(QByteArrayView text) {
     const size_t h = hash(text);
     const size_t i = slot_of(text, h);
     if (slots_[i].id >= 0)
@@ -33,31 +34,29 @@ int TextIds::insert(QStringView text) {
     const int id = int(keys_.size());
     slots_[i] = {id, quint32(h)};
     keys_.push_back(text);
-    hashes_.push_back(h);
     if (keys_.size() * 2 > slots_.size())
         grow();
     return id;
 }
 
-int TextIds::find(QStringView text) const {
+int TextIds::find(QByteArrayView text) const {
     return slots_[slot_of(text, hash(text))].id;
 }
 
-size_t TextIds::slot_of(QStringView text, size_t h) const {
+size_t TextIds::slot_of(QByteArrayView text, size_t h) const {
     size_t i = h & (slots_.size() - 1);
     while (slots_[i].id >= 0) {
-        const int id = slots_[i].id;
-        if (slots_[i].hash == quint32(h) && hashes_[size_t(id)] == h && keys_[size_t(id)] == text)
+        if (slots_[i].hash == quint32(h) && keys_[size_t(slots_[i].id)] == text)
             return i;
         i = (i + 1) & (slots_.size() - 1);
     }
     return i;
 }
 
-size_t TextIds::hash(QStringView text) {
+size_t TextIds::hash(QByteArrayView text) {
     quint64 h = 14695981039346656037ull;
-    for (QChar c : text) {
-        h ^= c.unicode();
+    for (char c : text) {
+        h ^= uchar(c);
         h *= 1099511628211ull;
     }
     return size_t(h ^ (h >> 29));
@@ -66,10 +65,11 @@ size_t TextIds::hash(QStringView text) {
 void TextIds::grow() {
     std::vector<Slot> bigger(slots_.size() * 2);
     for (size_t id = 0; id < keys_.size(); ++id) {
-        size_t i = hashes_[id] & (bigger.size() - 1);
+        const size_t h = hash(keys_[id]);
+        size_t i = h & (bigger.size() - 1);
         while (bigger[i].id >= 0)
             i = (i + 1) & (bigger.size() - 1);
-        bigger[i] = {int(id), quint32(hashes_[id])};
+        bigger[i] = {int(id), quint32(h)};
     }
     slots_ = std::move(bigger);
 }
@@ -78,43 +78,15 @@ void TextIds::grow() {
 
 namespace {
 
-// An entry's head as one number and where the entry stands.
+// An entry's head and where the entry stands.
 struct Packed {
     quint64 key;
     quint32 at;
 };
 
-// The heads packed into one number each, one byte a unit: the units that
-// occur are numbered in their order (0 stays the padding after a short
-// text), so the numbers keep the heads' order. Registrations use a few dozen
-// characters; empty when more than 255 occur.
-std::vector<Packed> packed_heads(const KeyIndex& index) {
-    std::vector<quint8> seen(65536, 0);
-    for (const KeyedLine& e : index)
-        for (int k = 0; k < 8; ++k)
-            seen[e.head.unit(k)] = 1;
-    std::vector<quint8> code(65536, 0);
-    int next = 1;
-    for (int u = 1; u < 65536; ++u)
-        if (seen[size_t(u)]) {
-            if (next > 255)
-                return {};
-            code[size_t(u)] = quint8(next++);
-        }
-    std::vector<Packed> packed(index.size());
-    for (size_t i = 0; i < index.size(); ++i) {
-        quint64 key = 0;
-        for (int k = 0; k < 8; ++k)
-            key = (key << 8) | code[index[i].head.unit(k)];
-        packed[i] = {key, quint32(i)};
-    }
-    return packed;
-}
-
-// A stable sort by the packed numbers, a byte at a time from the lowest: a
-// comparison sort of half a million registrations spends most of its time
-// on mispredicted branches. A byte that is the same in every number is
-// skipped.
+// A stable sort by the heads, a byte at a time from the lowest: a comparison
+// sort of half a million registrations spends most of its time on
+// mispredicted branches. A byte that is the same in every head is skipped.
 void radix_sort(std::vector<Packed>& items) {
     std::array<std::array<size_t, 256>, 8> counts{};
     for (const Packed& p : items)
@@ -139,11 +111,9 @@ void radix_sort(std::vector<Packed>& items) {
 void sort_index(KeyIndex& index) {
     if (index.size() < 2)
         return;
-    std::vector<Packed> packed = packed_heads(index);
-    if (packed.empty()) {
-        std::sort(index.begin(), index.end());
-        return;
-    }
+    std::vector<Packed> packed(index.size());
+    for (size_t i = 0; i < index.size(); ++i)
+        packed[i] = {index[i].head, quint32(i)};
     radix_sort(packed);
     // The entries are fetched in sorted order, far apart: each is asked for
     // a little ahead.
@@ -174,18 +144,18 @@ void index_insert(KeyIndex& index, KeyedLine entry) {
 
 void index_erase(KeyIndex& index, KeyedLine entry) {
     auto it = std::lower_bound(index.begin(), index.end(), entry);
-    if (it != index.end() && it->line == entry.line && it->key == entry.key)
+    if (it != index.end() && it->line == entry.line && it->key() == entry.key())
         index.erase(it);
 }
 
-KeyIndex::const_iterator first_with_prefix(const KeyIndex& index, QStringView prefix) {
+KeyIndex::const_iterator first_with_prefix(const KeyIndex& index, QByteArrayView prefix) {
     return std::lower_bound(index.begin(), index.end(), KeyedLine{prefix, -1});
 }
 
-std::vector<int> lines_with_prefix(const KeyIndex& index, QStringView prefix) {
+std::vector<int> lines_with_prefix(const KeyIndex& index, QByteArrayView prefix) {
     auto it = first_with_prefix(index, prefix);
     std::vector<int> lines;
-    for (; it != index.end() && it->key.startsWith(prefix); ++it)
+    for (; it != index.end() && it->key().startsWith(prefix); ++it)
         lines.push_back(it->line);
     std::sort(lines.begin(), lines.end());
     return lines;
@@ -194,6 +164,10 @@ std::vector<int> lines_with_prefix(const KeyIndex& index, QStringView prefix) {
 // ---- collation ---------------------------------------------------------------------
 
 namespace {
+
+QString text_of(const KeyedLine& e) {
+    return decode_1250(e.key());
+}
 
 bool is_digit_or_capital(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
@@ -258,7 +232,7 @@ void collate(std::vector<int>& at, const KeyIndex& index, const QCollator& colla
     auto by_line = [&](int a, int b) { return index[size_t(a)].line < index[size_t(b)].line; };
     if (collator.locale().language() == QLocale::C) {
         std::sort(at.begin(), at.end(), [&](int a, int b) {
-            const int c = collator.compare(index[size_t(a)].key, index[size_t(b)].key);
+            const int c = collator.compare(text_of(index[size_t(a)]), text_of(index[size_t(b)]));
             return c != 0 ? c < 0 : by_line(a, b);
         });
         return;
@@ -268,7 +242,7 @@ void collate(std::vector<int>& at, const KeyIndex& index, const QCollator& colla
     std::vector<QCollatorSortKey> keys;
     keys.reserve(at.size());
     for (int a : at)
-        keys.push_back(collator.sortKey(index[size_t(a)].key.toString()));
+        keys.push_back(collator.sortKey(text_of(index[size_t(a)])));
     std::vector<size_t> order(at.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
@@ -304,7 +278,7 @@ std::vector<int> collated_lines(const KeyIndex& index, const QCollator& collator
     }
     collate(rest, index, collator);
     auto goes_before = [&](int a, int b) {
-        const int c = collator.compare(index[size_t(a)].key, index[size_t(b)].key);
+        const int c = collator.compare(text_of(index[size_t(a)]), text_of(index[size_t(b)]));
         return c != 0 ? c < 0 : index[size_t(a)].line < index[size_t(b)].line;
     };
     // Each of the rest finds its place by a search that gallops from the

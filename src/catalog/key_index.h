@@ -1,8 +1,11 @@
 #pragma once
-// Indices over the lines of a catalogue file held in memory. Keys are views
-// into the lines, so half a million of them cost no string each.
+// Indices over the lines of a catalogue file held in memory as its code page
+// 1250 bytes. Keys are views into the lines, so half a million of them cost
+// no string each.
 
-#include <QStringView>
+#include "core/cp1250_text.h"
+
+#include <QByteArrayView>
 
 #include <algorithm>
 #include <compare>
@@ -13,22 +16,22 @@ class QCollator;
 namespace tx {
 
 // Numbers the distinct texts of a column (first appearance first). Open
-// addressing over views with a plain FNV-1a hash: a QHash keyed by
-// QStringView spends most of a cold load in its seeded hash.
+// addressing over views with a plain FNV-1a hash: a QHash keyed by views
+// spends most of a cold load in its seeded hash.
 class TextIds {
 public:
     explicit TextIds(qsizetype expected);
     // The number of `text`, given to it now when it is new.
-    int insert(QStringView text);
+    int insert(QByteArrayView text);
     // The number of `text`; -1 when it never appeared.
-    int find(QStringView text) const;
+    int find(QByteArrayView text) const;
     int size() const { return int(keys_.size()); }
-    QStringView text(int id) const { return keys_[size_t(id)]; }
+    QByteArrayView text(int id) const { return keys_[size_t(id)]; }
 
 private:
-    static size_t hash(QStringView text);
+    static size_t hash(QByteArrayView text);
     // The slot holding `text`, or the empty one where it would go.
-    size_t slot_of(QStringView text, size_t hash) const;
+    size_t slot_of(QByteArrayView text, size_t hash) const;
     void grow();
 
     // A number and the low half of its text's hash: a probe past another
@@ -38,56 +41,53 @@ private:
         quint32 hash = 0;
     };
     std::vector<Slot> slots_;
-    std::vector<QStringView> keys_;
-    std::vector<size_t> hashes_;
+    std::vector<QByteArrayView> keys_;
 };
 
-// The first eight code units of a text packed into two numbers, in the
-// order of the texts' code units as far as those go (a shorter text first):
-// sorting half a million registrations compares numbers, not strings.
-struct Head {
-    quint64 a = 0, b = 0;
-    Head() = default;
-    explicit Head(QStringView t) {
-        for (qsizetype k = 0; k < 8; ++k) {
-            quint64& h = k < 4 ? a : b;
-            h = (h << 16) | (k < t.size() ? t[k].unicode() : 0u);
-        }
-    }
-    char16_t unit(int k) const { return char16_t(((k < 4 ? a : b) >> (48 - 16 * (k % 4))) & 0xffff); }
-    auto operator<=>(const Head&) const = default;
-};
-
-// A sorted index of keys, each with the line it came from. Keys compare by
-// code units, equal keys by line, so a range of one key lists its lines in
-// file order.
+// A sorted index of code page 1250 keys, each with the line it came from.
+// Keys compare as their decoded texts do by code units, equal keys by line,
+// so a range of one key lists its lines in file order. The first eight
+// characters' places in that order are packed into one number: sorting half a
+// million registrations compares numbers, not texts.
 struct KeyedLine {
-    Head head;
-    QStringView key;
+    quint64 head = 0;
+    const char* data = nullptr;
+    qint32 size = 0;
     int line = 0;
-    KeyedLine(QStringView k, int l) : head(k), key(k), line(l) {}
+    KeyedLine(QByteArrayView k, int l) : head(head_of(k)), data(k.data()), size(qint32(k.size())), line(l) {}
+    QByteArrayView key() const { return {data, size}; }
+    // The place of character k (< 8) in the order of characters; 0 past the end.
+    quint8 unit(int k) const { return quint8(head >> (56 - 8 * k)); }
     bool operator<(const KeyedLine& o) const {
         if (head != o.head)
             return head < o.head;
-        // Equal heads of texts of at most eight units: the shorter text, padded
-        // with zeros, is the start of the longer one.
-        const int c =
-            key.size() <= 8 && o.key.size() <= 8 ? int(key.size() - o.key.size()) : key.compare(o.key);
+        // Equal heads of texts of at most eight characters: the shorter text,
+        // padded with zeros, is the start of the longer one.
+        const int c = size <= 8 && o.size <= 8 ? size - o.size : compare_1250(key(), o.key());
         return c != 0 ? c < 0 : line < o.line;
     }
     bool same_key(const KeyedLine& o) const {
-        return head == o.head && key.size() == o.key.size() && (key.size() <= 8 || key == o.key);
+        return head == o.head && size == o.size && (size <= 8 || key() == o.key());
     }
-    // Whether `test` holds for every unit of the key. A key of up to eight
-    // units is read from its head: in an index's order the lines themselves
-    // lie far apart in memory.
+    // Whether `test` holds for the place of every character of the key (below
+    // 128 a place is the ASCII character itself). A key of up to eight
+    // characters is read from its head: in an index's order the lines
+    // themselves lie far apart in memory.
     template <class Test> bool all_units(Test test) const {
-        if (key.size() > 8)
-            return std::all_of(key.begin(), key.end(), [&](QChar c) { return test(c.unicode()); });
-        for (int k = 0; k < int(key.size()); ++k)
-            if (!test(head.unit(k)))
+        if (size > 8)
+            return std::all_of(data, data + size, [&](char c) { return test(char16_t(order_1250(uchar(c)))); });
+        for (int k = 0; k < size; ++k)
+            if (!test(char16_t(unit(k))))
                 return false;
         return true;
+    }
+
+private:
+    static quint64 head_of(QByteArrayView k) {
+        quint64 h = 0;
+        for (qsizetype i = 0; i < 8; ++i)
+            h = (h << 8) | (i < k.size() ? order_1250(uchar(k[i])) : 0u);
+        return h;
     }
 };
 
@@ -100,9 +100,9 @@ void index_erase(KeyIndex& index, KeyedLine entry);
 
 // The first entry whose key is not before `prefix`: the start of the keys
 // beginning with it.
-KeyIndex::const_iterator first_with_prefix(const KeyIndex& index, QStringView prefix);
+KeyIndex::const_iterator first_with_prefix(const KeyIndex& index, QByteArrayView prefix);
 // The lines whose key starts with `prefix`, in file order.
-std::vector<int> lines_with_prefix(const KeyIndex& index, QStringView prefix);
+std::vector<int> lines_with_prefix(const KeyIndex& index, QByteArrayView prefix);
 
 // The lines of a sorted index in the order of `collator`, lines whose keys it
 // finds equal in file order.

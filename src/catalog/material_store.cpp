@@ -82,9 +82,9 @@ std::optional<material_catalog> load_material_catalog(const QString& path) {
     c.records.reserve(lines->size());
     c.upper_lines.reserve(lines->size());
     for (qsizetype i = 0; i < lines->size(); ++i) {
-        const QStringView l = lines->line(i);
-        if (l.isEmpty())
+        if (lines->line(i).isEmpty())
             continue;
+        const QString l = lines->decoded_line(i);
         // A line with a damaged number cannot be shown as a material; the rest
         // of the catalogue stays usable.
         auto r = parse_m_record(l);
@@ -93,7 +93,7 @@ std::optional<material_catalog> load_material_catalog(const QString& path) {
             continue;
         }
         c.records.push_back(std::move(*r));
-        c.upper_lines.push_back(upper_pl(l.toString()));
+        c.upper_lines.push_back(upper_pl(l));
     }
     return c;
 }

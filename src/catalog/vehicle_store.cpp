@@ -8,6 +8,7 @@
 #include "core/data_lock.h"
 #include "core/text_lines.h"
 #include "core/text_util.h"
+#include "core/cp1250_text.h"
 
 #include <QCollator>
 #include <QFile>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <memory>
@@ -79,121 +81,150 @@ FileStamp stamp_of(const QString& path) {
     return file_stamp(path);
 }
 
-} // namespace
-
-namespace {
-
 // A tare field as a number: a plain run of digits is read directly (exactly
 // what the general conversion gives for it), anything else goes through it.
-std::optional<double> tare_number(QStringView field) {
+std::optional<double> tare_number(QByteArrayView field) {
     if (!field.isEmpty() && field.size() <= 15) {
         double v = 0;
         bool digits = true;
-        for (QChar c : field) {
-            const char16_t u = c.unicode();
-            if (u < u'0' || u > u'9') {
+        for (char c : field) {
+            if (c < '0' || c > '9') {
                 digits = false;
                 break;
             }
-            v = v * 10 + (u - u'0');
+            v = v * 10 + (c - '0');
         }
         if (digits)
             return v;
     }
-    return to_number(field.toString());
+    return to_number(decode_1250(field));
 }
 
-// The registration of a line, its first field. The whole-file passes take it
-// from half a million lines: a plain scan over the few characters before the
-// first tab costs less than the general search.
-QStringView first_field(QStringView line) {
-    const QChar* p = line.data();
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    while (i < n && p[i] != u'\t')
-        ++i;
-    return line.first(i);
+// The registration of a line, its first field.
+QByteArrayView first_field(QByteArrayView line) {
+    const void* tab = std::memchr(line.data(), '\t', size_t(line.size()));
+    return tab ? line.first(static_cast<const char*>(tab) - line.data()) : line;
 }
 
-} // namespace
-
-namespace {
-
-QString upper_ascii_of(QStringView text) {
-    return upper_ascii(text.toString());
+QByteArray upper_ascii_of(QByteArrayView text) {
+    QByteArray out = text.toByteArray();
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return out;
 }
 
-bool has_lower_ascii(QStringView text) {
-    for (QChar c : text)
-        if (c >= u'a' && c <= u'z')
-            return true;
-    return false;
+bool has_lower_ascii(QByteArrayView text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-// Strings made by the file object itself (appended and replaced lines,
-// upper-cased or blank-free registrations): views into them stay valid
-// because a QString's characters do not move when the QString does.
+QByteArray without_spaces(QByteArrayView text) {
+    QByteArray out = text.toByteArray();
+    out.removeIf([](char c) { return c == ' '; });
+    return out;
+}
+
+// Lines and keys made by the file object itself (appended and replaced
+// lines, upper-cased or blank-free registrations): views into them stay
+// valid because a QByteArray's bytes do not move when the QByteArray does.
 class OwnTexts {
 public:
-    QStringView keep(QString text) {
+    QByteArrayView keep(QByteArray text) {
         texts_.push_back(std::move(text));
         return texts_.back();
     }
 
 private:
-    std::deque<QString> texts_;
+    std::deque<QByteArray> texts_;
 };
+
+// A text asked for by the program, in the bytes the files hold; nullopt when
+// it has a character the code page lacks, which no line can then hold.
+std::optional<QByteArray> as_file_bytes(QStringView text) {
+    return encode_1250_exactly(text);
+}
 
 } // namespace
 
-// pojazdy.txt as read: one decoded text with a view per line, then the lines
-// this module appended or replaced itself since, so a weighing that
-// remembers its vehicle keeps the parsed copy and its indices. The derived
-// forms are built the first time they are asked for and kept up to date by
-// append() and replace() from then on.
+// The lines of a file as read, then the lines this module appended or
+// replaced itself since (or another station appended), all as code page
+// bytes: a weighing that remembers its vehicle keeps the parsed copy and its
+// indices.
+class CatalogueLines {
+public:
+    explicit CatalogueLines(TextLines text) : text_(std::move(text)) {}
+
+    int size() const { return int(text_.size() + added_.size()); }
+    QByteArrayView line(int i) const {
+        if (i >= text_.size())
+            return added_[size_t(i - text_.size())];
+        if (!replaced_.isEmpty())
+            if (auto it = replaced_.constFind(i); it != replaced_.constEnd())
+                return *it;
+        return text_.line(i);
+    }
+    QString decoded_line(int i) const { return decode_1250(line(i)); }
+    // The bytes' memory for a new copy; this one is dropped right after.
+    QByteArray release_text() { return text_.release(); }
+    const TextLines& text() const { return text_; }
+    bool replaced(int i) const { return replaced_.contains(i); }
+    // The lines not as read: appended or replaced since.
+    std::vector<int> own_lines() const {
+        std::vector<int> out(replaced_.keyBegin(), replaced_.keyEnd());
+        for (int i = int(text_.size()); i < size(); ++i)
+            out.push_back(i);
+        return out;
+    }
+
+    int add(QByteArray line) {
+        added_.push_back(own_.keep(std::move(line)));
+        return size() - 1;
+    }
+    void replace(int i, QByteArrayView kept) {
+        if (i >= text_.size())
+            added_[size_t(i - text_.size())] = kept;
+        else
+            replaced_.insert(i, kept);
+    }
+    QByteArrayView keep(QByteArray text) const { return own_.keep(std::move(text)); }
+
+private:
+    TextLines text_;
+    std::vector<QByteArrayView> added_;
+    QHash<int, QByteArrayView> replaced_; // lines of the text replaced since it was read
+    mutable OwnTexts own_;
+};
+
+// pojazdy.txt as read, with the indices the lookups use. The derived forms
+// are built the first time they are asked for and kept up to date by append()
+// and replace() from then on.
 class VehicleFile {
 public:
-    explicit VehicleFile(TextLines text) : text_(std::move(text)) {
-        lines_.reserve(size_t(text_.size()));
-        for (qsizetype i = 0; i < text_.size(); ++i)
-            lines_.push_back(text_.line(i));
-    }
+    explicit VehicleFile(TextLines text) : lines_(std::move(text)) {}
 
-    int size() const { return int(lines_.size()); }
-    QStringView line(int i) const { return lines_[size_t(i)]; }
-    // The text's memory for a new copy; this one is dropped right after.
-    QString release_text() { return text_.release(); }
-    // A pass over every line's start finds them long out of the cache after
-    // reading a large file: the start of a line further on is asked for early.
-    void prefetch_line(int i) const {
-#if defined(__GNUC__)
-        if (i < size())
-            __builtin_prefetch(lines_[size_t(i)].data());
-#else
-        Q_UNUSED(i);
-#endif
-    }
+    int size() const { return lines_.size(); }
+    QByteArrayView line(int i) const { return lines_.line(i); }
+    QString decoded_line(int i) const { return lines_.decoded_line(i); }
+    QByteArray release_text() { return lines_.release_text(); }
 
     // ---- changes of this module's own writes
-    void append(const QString& text) {
+    void append(QByteArray text) {
         QMutexLocker lock(&mutex_);
-        const int i = size();
-        lines_.push_back(own_.keep(text));
+        const int i = lines_.add(std::move(text));
         add_to_indices(i);
         if (order_built_)
             insert_in_order(i);
     }
     // Every line equal to `old_line` becomes `new_line`.
-    void replace(QStringView old_line, const QString& new_line) {
+    void replace(QByteArrayView old_line, QByteArray new_line) {
         QMutexLocker lock(&mutex_);
         const std::vector<int> hits = equal_lines(old_line);
         if (hits.empty())
             return;
-        const QStringView kept = own_.keep(new_line);
+        const QByteArrayView kept = lines_.keep(std::move(new_line));
         for (int i : hits) {
             remove_from_indices(i);
-            lines_[size_t(i)] = kept;
-            replaced_.insert(i);
+            lines_.replace(i, kept);
             add_to_indices(i);
         }
         // A changed registration moves in the collated list; its next use sorts again.
@@ -203,14 +234,14 @@ public:
     }
 
     // ---- lookups
-    bool contains(QStringView line) const {
+    bool contains(QByteArrayView line) const {
         QMutexLocker lock(&mutex_);
         return !equal_lines(line).empty();
     }
     // Lines whose text starts with the registration `prefix`, in file order.
-    std::vector<int> registry_prefix(QStringView prefix) const {
+    std::vector<int> registry_prefix(QByteArrayView prefix) const {
         QMutexLocker lock(&mutex_);
-        if (prefix.contains(u'\t')) {
+        if (prefix.contains('\t')) {
             std::vector<int> out;
             for (int i = 0; i < size(); ++i)
                 if (line(i).startsWith(prefix))
@@ -222,34 +253,31 @@ public:
     // Lines whose registration without blanks starts with `compact`, in file
     // order: the registrations without blanks from the registration index,
     // the few with blanks from their own.
-    std::vector<int> compact_prefix(QStringView compact) const {
+    std::vector<int> compact_prefix(QByteArrayView compact) const {
         QMutexLocker lock(&mutex_);
         std::vector<int> out;
         const KeyIndex& regs = by_registry();
-        for (auto it = first_with_prefix(regs, compact); it != regs.end() && it->key.startsWith(compact);
+        for (auto it = first_with_prefix(regs, compact); it != regs.end() && it->key().startsWith(compact);
              ++it)
-            if (!it->key.contains(u' '))
+            if (!it->key().contains(' '))
                 out.push_back(it->line);
         build_spaced();
         for (auto it = first_with_prefix(spaced_, compact);
-             it != spaced_.end() && it->key.startsWith(compact); ++it)
+             it != spaced_.end() && it->key().startsWith(compact); ++it)
             out.push_back(it->line);
         std::sort(out.begin(), out.end());
         return out;
     }
     // The distinct offered registrations starting with `upper_prefix`, at most `limit`.
-    std::vector<QStringView> offered(QStringView upper_prefix, int limit) const {
+    std::vector<QByteArrayView> offered(QByteArrayView upper_prefix, int limit) const {
         QMutexLocker lock(&mutex_);
         build_offered();
-        auto it = std::lower_bound(offered_.begin(), offered_.end(), upper_prefix,
-                                   [](const Offered& o, QStringView p) { return o.key.compare(p) < 0; });
-        std::vector<QStringView> out;
+        auto it = std::lower_bound(offered_.begin(), offered_.end(), upper_prefix, offered_before);
+        std::vector<QByteArrayView> out;
         for (; it != offered_.end() && int(out.size()) < limit && it->key.startsWith(upper_prefix); ++it)
             out.push_back(it->key);
         return out;
     }
-    // Line indices in list order: registration in the locale's order, lines
-    // the collator finds equal in file order.
     // Builds what the registration field and the list ask for first.
     void prepare() const {
         QMutexLocker lock(&mutex_);
@@ -257,45 +285,36 @@ public:
         if (!order_built_)
             build_order();
     }
+    // Line indices in list order: registration in the locale's order, lines
+    // the collator finds equal in file order.
     std::vector<int> list_order() const {
         QMutexLocker lock(&mutex_);
         if (!order_built_)
             build_order();
         return order_;
     }
-    // Marks the lines of the file text whose match starts within [from, to):
-    // a hit marks its line and the search goes on after that line.
-    void mark_hits(const QString& upper_filter, qsizetype from, qsizetype to, std::vector<char>& hit) const {
-        const QStringView all = text_.text();
-        for (qsizetype at = index_of_upper_pl(all, upper_filter, from); at >= 0 && at < to;) {
-            const qsizetype i = text_.line_at(at);
-            if (!replaced_.contains(int(i)))
-                hit[size_t(i)] = 1;
-            at = index_of_upper_pl(all, upper_filter, text_.line_end(i));
-        }
-    }
     // The lines whose upper_pl form contains `upper_filter`, as flags by line.
     std::vector<char> matching(const QString& upper_filter) const {
         QMutexLocker lock(&mutex_);
         if (upper_filter.isEmpty())
             return std::vector<char>(size_t(size()), 1);
+        const UpperPlFinder finder(upper_filter);
         std::vector<char> hit(size_t(size()), 0);
         // The two halves of the file are searched at once, on two cores;
         // each marks only its own lines.
-        const qsizetype lines = text_.size();
-        const qsizetype split = lines > 1 ? text_.line_end(lines / 2 - 1) : text_.text().size();
+        const TextLines& text = lines_.text();
+        const qsizetype read = text.size();
+        const qsizetype split = read > 1 ? text.line_end(read / 2 - 1) : text.bytes().size();
         auto second = std::async(std::launch::async,
-                                 [&] { mark_hits(upper_filter, split, text_.text().size(), hit); });
-        mark_hits(upper_filter, 0, split, hit);
+                                 [&] { mark_hits(finder, split, text.bytes().size(), hit); });
+        mark_hits(finder, 0, split, hit);
         second.get();
-        for (int i = int(text_.size()); i < size(); ++i)
-            hit[size_t(i)] = upper_pl(line(i)).contains(upper_filter);
-        for (int i : replaced_)
-            hit[size_t(i)] = upper_pl(line(i)).contains(upper_filter);
+        for (int i : lines_.own_lines())
+            hit[size_t(i)] = finder.found_in(line(i));
         return hit;
     }
     // First line index of a card code; -1 when none.
-    int first_with_card(QStringView card) const {
+    int first_with_card(QByteArrayView card) const {
         QMutexLocker lock(&mutex_);
         if (!cards_) {
             cards_.emplace(size());
@@ -310,13 +329,26 @@ public:
 
 private:
     struct Offered {
-        QStringView key; // upper-cased registration
-        int lines;       // how many lines carry it
+        QByteArrayView key; // upper-cased registration
+        int lines;          // how many lines carry it
     };
+    static bool offered_before(const Offered& o, QByteArrayView key) { return compare_1250(o.key, key) < 0; }
 
-    std::vector<int> equal_lines(QStringView l) const {
+    // Marks the lines of the text as read whose match starts within [from,
+    // to): a hit marks its line and the search goes on after that line.
+    void mark_hits(const UpperPlFinder& finder, qsizetype from, qsizetype to, std::vector<char>& hit) const {
+        const TextLines& text = lines_.text();
+        qsizetype i = from > 0 ? text.line_at(from) : 0;
+        for (qsizetype at = finder.find(text.bytes(), from); at >= 0 && at < to;) {
+            i = text.line_at_from(at, i);
+            if (!lines_.replaced(int(i)))
+                hit[size_t(i)] = 1;
+            at = finder.find(text.bytes(), text.line_end(i));
+        }
+    }
+    std::vector<int> equal_lines(QByteArrayView l) const {
         std::vector<int> out;
-        for (int i : lines_with_prefix(by_registry(), field_view(l, 0)))
+        for (int i : lines_with_prefix(by_registry(), first_field(l)))
             if (line(i) == l)
                 out.push_back(i);
         return out;
@@ -324,10 +356,8 @@ private:
     const KeyIndex& by_registry() const {
         if (!by_registry_built_) {
             by_registry_.reserve(size_t(size()));
-            for (int i = 0; i < size(); ++i) {
-                prefetch_line(i + 16);
+            for (int i = 0; i < size(); ++i)
                 by_registry_.push_back({first_field(line(i)), i});
-            }
             sort_index(by_registry_);
             by_registry_built_ = true;
         }
@@ -338,14 +368,14 @@ private:
             return;
         for (const KeyedLine& e : by_registry())
             if (!e.all_units([](char16_t c) { return c != u' '; }))
-                spaced_.push_back({own_.keep(remove_spaces(e.key.toString())), e.line});
+                spaced_.push_back({lines_.keep(without_spaces(e.key())), e.line});
         sort_index(spaced_);
         spaced_built_ = true;
     }
-    QStringView offered_key(QStringView reg) const {
-        return has_lower_ascii(reg) ? own_.keep(upper_ascii_of(reg)) : reg;
+    QByteArrayView offered_key(QByteArrayView reg) const {
+        return has_lower_ascii(reg) ? lines_.keep(upper_ascii_of(reg)) : reg;
     }
-    static bool offered_registry(QStringView reg) { return reg.size() >= 7; }
+    static bool offered_registry(QByteArrayView reg) { return reg.size() >= 7; }
     static bool upper_case(const KeyedLine& e) {
         return e.all_units([](char16_t c) { return c < u'a' || c > u'z'; });
     }
@@ -357,20 +387,20 @@ private:
             return;
         KeyIndex lowered;
         for (const KeyedLine& e : by_registry())
-            if (offered_registry(e.key) && !upper_case(e))
-                lowered.push_back({own_.keep(upper_ascii_of(e.key)), 0});
+            if (offered_registry(e.key()) && !upper_case(e))
+                lowered.push_back({lines_.keep(upper_ascii_of(e.key())), 0});
         sort_index(lowered);
         const KeyedLine* last = nullptr;
         auto add = [&](const KeyedLine& k) {
             if (last && last->same_key(k))
                 ++offered_.back().lines;
             else
-                offered_.push_back({k.key, 1});
+                offered_.push_back({k.key(), 1});
             last = &k;
         };
         auto low = lowered.cbegin();
         for (const KeyedLine& e : by_registry()) {
-            if (!offered_registry(e.key) || !upper_case(e))
+            if (!offered_registry(e.key()) || !upper_case(e))
                 continue;
             for (; low != lowered.cend() && *low < e; ++low)
                 add(*low);
@@ -380,39 +410,36 @@ private:
             add(*low);
         offered_built_ = true;
     }
-    void offer(QStringView reg, int delta) const {
+    void offer(QByteArrayView reg, int delta) const {
         if (!offered_registry(reg))
             return;
-        const QStringView key = delta > 0 ? offered_key(reg) : QStringView();
-        const QString up = delta > 0 ? QString() : upper_ascii_of(reg);
-        const QStringView find = delta > 0 ? key : QStringView(up);
-        auto it = std::lower_bound(offered_.begin(), offered_.end(), find,
-                                   [](const Offered& o, QStringView p) { return o.key.compare(p) < 0; });
-        if (it != offered_.end() && it->key == find) {
+        const QByteArray up = upper_ascii_of(reg);
+        auto it = std::lower_bound(offered_.begin(), offered_.end(), QByteArrayView(up), offered_before);
+        if (it != offered_.end() && it->key == up) {
             it->lines += delta;
             if (it->lines <= 0)
                 offered_.erase(it);
         } else if (delta > 0) {
-            offered_.insert(it, {key, 1});
+            offered_.insert(it, {offered_key(reg), 1});
         }
     }
     void add_to_indices(int i) {
-        const QStringView reg = field_view(line(i), 0);
+        const QByteArrayView reg = first_field(line(i));
         if (by_registry_built_)
             index_insert(by_registry_, {reg, i});
-        if (spaced_built_ && reg.contains(u' '))
-            index_insert(spaced_, {own_.keep(remove_spaces(reg.toString())), i});
+        if (spaced_built_ && reg.contains(' '))
+            index_insert(spaced_, {lines_.keep(without_spaces(reg)), i});
         if (offered_built_)
             offer(reg, +1);
         if (cards_ && cards_->insert(field_view(line(i), 8)) == int(card_lines_.size()))
             card_lines_.push_back(i);
     }
     void remove_from_indices(int i) {
-        const QStringView reg = field_view(line(i), 0);
+        const QByteArrayView reg = first_field(line(i));
         if (by_registry_built_)
             index_erase(by_registry_, {reg, i});
-        if (spaced_built_ && reg.contains(u' '))
-            index_erase(spaced_, {remove_spaces(reg.toString()), i});
+        if (spaced_built_ && reg.contains(' '))
+            index_erase(spaced_, {without_spaces(reg), i});
         if (offered_built_)
             offer(reg, -1);
     }
@@ -423,17 +450,14 @@ private:
     // An appended line goes after every line the collator does not put after it.
     void insert_in_order(int i) {
         QCollator collator;
-        const QString reg = field_view(line(i), 0).toString();
+        const QString reg = decode_1250(first_field(line(i)));
         auto it = std::upper_bound(order_.begin(), order_.end(), reg, [&](const QString& r, int j) {
-            return collator.compare(r, field_view(line(j), 0)) < 0;
+            return collator.compare(r, decode_1250(first_field(line(j)))) < 0;
         });
         order_.insert(it, i);
     }
 
-    TextLines text_;
-    std::vector<QStringView> lines_;
-    mutable OwnTexts own_;
-    QSet<int> replaced_; // lines of the text that were replaced since it was read
+    CatalogueLines lines_;
 
     mutable QMutex mutex_;
     mutable bool by_registry_built_ = false, spaced_built_ = false, offered_built_ = false,
@@ -450,22 +474,17 @@ private:
 // every registration without trailer, gets an index built once.
 class TareFile {
 public:
-    explicit TareFile(TextLines text) : text_(std::move(text)) {
-        lines_.reserve(size_t(text_.size()));
-        for (qsizetype i = 0; i < text_.size(); ++i)
-            lines_.push_back(text_.line(i));
-    }
+    explicit TareFile(TextLines text) : lines_(std::move(text)) {}
 
-    int size() const { return int(lines_.size()); }
-    QStringView line(int i) const { return lines_[size_t(i)]; }
-    // The text's memory for a new copy; this one is dropped right after.
-    QString release_text() { return text_.release(); }
+    int size() const { return lines_.size(); }
+    QByteArrayView line(int i) const { return lines_.line(i); }
+    QByteArray release_text() { return lines_.release_text(); }
 
     // A pair remembered by this module: never a line without trailer, so the
     // index of those stays as it is.
-    void append(const QString& text) {
+    void append(QByteArray text) {
         QMutexLocker lock(&mutex_);
-        lines_.push_back(own_.keep(text));
+        lines_.add(std::move(text));
     }
 
     struct Solo {
@@ -473,7 +492,7 @@ public:
         int tare_line = -1; // first line with a numeric tare
         double tare = 0;
     };
-    const Solo* solo(QStringView registry) const {
+    const Solo* solo(QByteArrayView registry) const {
         QMutexLocker lock(&mutex_);
         build_solo();
         const int id = solo_ids_->find(registry);
@@ -491,11 +510,11 @@ private:
         if (!solo_ids_) {
             solo_ids_.emplace(size());
             for (int i = 0; i < size(); ++i) {
-                const QStringView l = line(i);
+                const QByteArrayView l = line(i);
                 // fields 0 and 1 in one pass: the registration, then an empty trailer
-                const QStringView reg = first_field(l);
+                const QByteArrayView reg = first_field(l);
                 const qsizetype tab = reg.size();
-                if (tab + 1 < l.size() && l[tab + 1] != u'\t')
+                if (tab + 1 < l.size() && l[tab + 1] != '\t')
                     continue;
                 const int id = solo_ids_->insert(reg);
                 if (id == int(solo_.size()))
@@ -504,7 +523,7 @@ private:
                 if (e.time_line < 0)
                     e.time_line = i;
                 if (e.tare_line < 0)
-                    if (auto v = tare_number(first_field(tab + 2 <= l.size() ? l.sliced(tab + 2) : QStringView()))) {
+                    if (auto v = tare_number(first_field(tab + 2 <= l.size() ? l.sliced(tab + 2) : QByteArrayView()))) {
                         e.tare_line = i;
                         e.tare = *v;
                     }
@@ -512,9 +531,7 @@ private:
         }
     }
 
-    TextLines text_;
-    std::vector<QStringView> lines_;
-    OwnTexts own_;
+    CatalogueLines lines_;
     mutable QMutex mutex_;
     mutable std::optional<TextIds> solo_ids_;
     mutable std::vector<Solo> solo_;
@@ -522,14 +539,14 @@ private:
 
 namespace {
 
-bool pair_matches(QStringView line, QStringView registry, QStringView registry2) {
+bool pair_matches(QByteArrayView line, QByteArrayView registry, QByteArrayView registry2) {
     // fields 0 and 1 equal, compared without splitting the line
     const qsizetype n = registry.size();
-    if (!line.startsWith(registry) || line.size() <= n || line[n] != u'\t')
+    if (!line.startsWith(registry) || line.size() <= n || line[n] != '\t')
         return false;
-    QStringView rest = line.mid(n + 1);
+    QByteArrayView rest = line.sliced(n + 1);
     const qsizetype m = registry2.size();
-    return rest.startsWith(registry2) && (rest.size() == m || rest[m] == u'\t');
+    return rest.startsWith(registry2) && (rest.size() == m || rest[m] == '\t');
 }
 
 // A parsed file, the stamp of the file it reflects, and how much of the file
@@ -556,7 +573,7 @@ Cache<TareFile> g_tare_files;
 // an unfinished last line is left for the next reading. nullopt when the file
 // was changed otherwise than by appending.
 struct AppendedLines {
-    QStringList lines;
+    QByteArrayList lines;
     QByteArray bytes;
 };
 std::optional<AppendedLines> appended_lines(const QString& path, qint64 held, const QByteArray& last) {
@@ -573,8 +590,8 @@ std::optional<AppendedLines> appended_lines(const QString& path, qint64 held, co
     if (end <= last.size())
         return out;
     out.bytes = bytes.mid(last.size(), end - last.size());
-    for (QString& line : decode_1250(out.bytes).split(u'\n')) {
-        if (line.endsWith(u'\r'))
+    for (QByteArray& line : out.bytes.split('\n')) {
+        if (line.endsWith('\r'))
             line.chop(1);
         out.lines << std::move(line);
     }
@@ -591,7 +608,7 @@ template <class File> bool take_appended(CacheSlot<File>& slot, const FileStamp&
     const std::optional<AppendedLines> added = appended_lines(path, slot.bytes, slot.last_bytes);
     if (!added)
         return false;
-    for (const QString& line : added->lines)
+    for (const QByteArray& line : added->lines)
         slot.file->append(line);
     slot.bytes += added->bytes.size();
     slot.last_bytes = (slot.last_bytes + added->bytes).right(64);
@@ -618,7 +635,7 @@ template <class File> std::shared_ptr<const File> cached(Cache<File>& cache, con
     if (take_appended(slot, stamp, path))
         return slot.file;
     // An older copy nobody else holds lends its memory to the new one.
-    QString reuse = slot.file && slot.file.use_count() == 1 ? slot.file->release_text() : QString();
+    QByteArray reuse = slot.file && slot.file.use_count() == 1 ? slot.file->release_text() : QByteArray();
     slot = {};
     if (!stamp.exists)
         return nullptr;
@@ -652,12 +669,6 @@ template <class File> void forget_all(Cache<File>& cache) {
 void forget(const QString& path) {
     forget(g_vehicle_files, path);
     forget(g_tare_files, path);
-}
-
-// A line as a fresh read of the file gives it back: a character outside the
-// code page is stored as its replacement.
-QString as_stored(const QString& line) {
-    return decode_1250(encode_1250(line));
 }
 
 // True when the file ends with a line end (or is empty): a line appended to
@@ -713,43 +724,58 @@ void forget_vehicle_files() {
 
 // ---- lookups ---------------------------------------------------------------
 
-double find_tare(const QString& tares_path, const QString& registry, const QString& registry2) {
+namespace {
+
+// Visits the lines of pojazdy_tara.txt with exactly these registrations in
+// file order, until `visit` returns true; true when one did.
+template <class Visit>
+bool visit_pair_lines(const QString& tares_path, const QString& registry, const QString& registry2, Visit visit) {
     auto f = tare_file(tares_path);
-    if (!f)
-        return 0;
+    const auto reg = as_file_bytes(registry), reg2 = as_file_bytes(registry2);
+    if (!f || !reg || !reg2)
+        return false;
     for (int i = 0; i < f->size(); ++i)
-        if (pair_matches(f->line(i), registry, registry2))
-            if (auto v = to_number(field_view(f->line(i), 2).toString()))
-                return *v;
-    return 0;
+        if (pair_matches(f->line(i), *reg, *reg2) && visit(f->line(i)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+double find_tare(const QString& tares_path, const QString& registry, const QString& registry2) {
+    double tare = 0;
+    visit_pair_lines(tares_path, registry, registry2, [&](QByteArrayView line) {
+        const auto v = to_number(decode_1250(field_view(line, 2)));
+        tare = v.value_or(0);
+        return v.has_value();
+    });
+    return tare;
 }
 
 QString find_tare_time(const QString& tares_path, const QString& registry, const QString& registry2) {
-    auto f = tare_file(tares_path);
-    if (!f)
-        return {};
-    for (int i = 0; i < f->size(); ++i)
-        if (pair_matches(f->line(i), registry, registry2))
-            return field_view(f->line(i), 3).toString();
-    return {};
+    QString time;
+    visit_pair_lines(tares_path, registry, registry2, [&](QByteArrayView line) {
+        time = decode_1250(field_view(line, 3));
+        return true;
+    });
+    return time;
 }
 
 QStringList trailer_registries(const QString& tares_path, const QString& registry, const QString& filter) {
     QStringList items;
-    if (registry.isEmpty())
-        return items;
     auto f = tare_file(tares_path);
-    if (!f)
+    const auto reg = as_file_bytes(registry);
+    if (registry.isEmpty() || !f || !reg)
         return items;
     const QString up_filter = upper_ascii(filter);
     for (int i = 0; i < f->size(); ++i) {
-        const QStringView l = f->line(i);
-        if (!l.startsWith(registry) || l.size() <= registry.size() || l[registry.size()] != u'\t')
+        const QByteArrayView l = f->line(i);
+        if (!l.startsWith(*reg) || l.size() <= reg->size() || l[reg->size()] != '\t')
             continue;
-        const QStringView r2 = field_view(l, 1);
+        const QByteArrayView r2 = field_view(l, 1);
         if (r2.isEmpty())
             continue;
-        const QString up = upper_ascii_of(r2);
+        const QString up = decode_1250(upper_ascii_of(r2));
         if (up.startsWith(up_filter) && !items.contains(up))
             items << up;
     }
@@ -759,10 +785,11 @@ QStringList trailer_registries(const QString& tares_path, const QString& registr
 
 QString vehicle_line_by_card(const QString& vehicles_path, const QString& card) {
     auto f = vehicle_file(vehicles_path);
-    if (!f)
+    const auto code = as_file_bytes(card);
+    if (!f || !code)
         return {};
-    int i = f->first_with_card(card);
-    return i < 0 ? QString() : f->line(i).toString();
+    const int i = f->first_with_card(*code);
+    return i < 0 ? QString() : f->decoded_line(i);
 }
 
 QString registry_by_card(const QString& vehicles_path, const QString& card) {
@@ -774,15 +801,16 @@ bool vehicle_details_by_registry(const QString& vehicles_path, const QString& re
     drivers.clear();
     auto f = vehicle_file(vehicles_path);
     std::vector<int> visited;
-    if (f) {
-        visited = f->registry_prefix(registry);
+    const auto reg = as_file_bytes(registry);
+    if (f && reg) {
+        visited = f->registry_prefix(*reg);
         if (visited.empty())
-            visited = f->compact_prefix(remove_spaces(registry));
+            visited = f->compact_prefix(without_spaces(*reg));
     }
     int client_line = -1;
     for (int i : visited) {
-        const QStringView line = f->line(i);
-        QString d = field_view(line, 1).toString();
+        const QByteArrayView line = f->line(i);
+        QString d = decode_1250(field_view(line, 1));
         if (!d.isEmpty()) {
             drivers.removeOne(d);
             drivers.append(d);
@@ -794,7 +822,7 @@ bool vehicle_details_by_registry(const QString& vehicles_path, const QString& re
         drivers.append(driver);
     if (client_line < 0)
         return false;
-    const vehicle_record r = parse_vehicle_record(f->line(client_line));
+    const vehicle_record r = parse_vehicle_record(f->decoded_line(client_line));
     client.name = r.client_name;
     client.address = r.client_address;
     client.code = r.client_code;
@@ -806,21 +834,23 @@ bool vehicle_details_by_registry(const QString& vehicles_path, const QString& re
 
 bool vehicle_line_exists(const QString& vehicles_path, const QString& line) {
     auto f = vehicle_file(vehicles_path);
-    return f && f->contains(line);
+    const auto bytes = as_file_bytes(line);
+    return f && bytes && f->contains(*bytes);
 }
 
-RegistryChoices::RegistryChoices(QStringList items) : own_(std::move(items)) {
-    items_.reserve(size_t(own_.size()));
-    for (const QString& s : own_)
-        items_.push_back(s);
+RegistryChoices::RegistryChoices(QStringList items) : own_(std::move(items)), own_list_(true) {}
+
+QString RegistryChoices::at(int i) const {
+    return own_list_ ? own_[i] : decode_1250(items_[size_t(i)]);
 }
 
 RegistryChoices offered_registries(const QString& vehicles_path, const QString& typed, int limit) {
     RegistryChoices c;
     auto f = vehicle_file(vehicles_path);
-    if (!f)
+    const auto prefix = as_file_bytes(upper_ascii(typed));
+    if (!f || !prefix)
         return c;
-    c.items_ = f->offered(upper_ascii(typed), limit);
+    c.items_ = f->offered(*prefix, limit);
     c.keep_ = f;
     return c;
 }
@@ -882,25 +912,25 @@ std::optional<VehicleList> VehicleList::load(const QString& vehicles_path, const
 }
 
 QString VehicleList::line(int row) const {
-    return file_->line(rows_[size_t(row)]).toString();
+    return file_->decoded_line(rows_[size_t(row)]);
 }
 
 vehicle_record VehicleList::vehicle(int row) const {
-    return parse_vehicle_record(file_->line(rows_[size_t(row)]));
+    return parse_vehicle_record(line(row));
 }
 
 QString VehicleList::text(int row, int column) const {
     // Column order of the list: 0, 1, 4, 6, 2, 3, 5, 7 of the file, tare, tare time, 8.
     static constexpr int file_field[column_count] = {0, 1, 4, 6, 2, 3, 5, 7, -1, -1, 8};
-    const QStringView l = file_->line(rows_[size_t(row)]);
+    const QByteArrayView l = file_->line(rows_[size_t(row)]);
     if (column < 0 || column >= column_count)
         return {};
     if (file_field[column] >= 0)
-        return field_view(l, file_field[column]).toString();
-    const TareFile::Solo* e = tares_ ? tares_->solo(field_view(l, 0)) : nullptr;
+        return decode_1250(field_view(l, file_field[column]));
+    const TareFile::Solo* e = tares_ ? tares_->solo(first_field(l)) : nullptr;
     if (column == tare_column)
         return format_fixed(e && e->tare_line >= 0 ? e->tare : 0, decimals_, 7);
-    return e ? field_view(tares_->line(e->time_line), 3).toString() : QString();
+    return e ? decode_1250(field_view(tares_->line(e->time_line), 3)) : QString();
 }
 
 vehicle_list_row VehicleList::row(int r) const {
@@ -916,9 +946,12 @@ QList<vehicle_list_row> VehicleList::rows() const {
 }
 
 int VehicleList::find(const QString& registry, const QString& driver, const QString& client_code) const {
+    const auto reg = as_file_bytes(registry), drv = as_file_bytes(driver), code = as_file_bytes(client_code);
+    if (!reg || !drv || !code)
+        return -1;
     for (int r = 0; r < size(); ++r) {
-        const QStringView l = file_->line(rows_[size_t(r)]);
-        if (field_view(l, 0) == registry && field_view(l, 1) == driver && field_view(l, 4) == client_code)
+        const QByteArrayView l = file_->line(rows_[size_t(r)]);
+        if (first_field(l) == *reg && field_view(l, 1) == *drv && field_view(l, 4) == *code)
             return r;
     }
     return -1;
@@ -1011,7 +1044,7 @@ VehicleWrite append_vehicle_line(const QString& vehicles_path, const QString& li
         ends_with_line_end(vehicles_path) ? current_stamp(g_vehicle_files, vehicles_path) : std::nullopt;
     const bool ok = append_line(vehicles_path, line);
     after_own_write(g_vehicle_files, vehicles_path, before, ok,
-                    [&](VehicleFile& f) { f.append(as_stored(line)); });
+                    [&](VehicleFile& f) { f.append(encode_1250(line)); });
     return ok ? VehicleWrite::Ok : VehicleWrite::AppendFailed;
 }
 
@@ -1027,7 +1060,7 @@ VehicleWrite replace_vehicle(const QString& vehicles_path, const QString& old_li
     const VehicleWrite w = rewrite(
         vehicles_path, [&](const QString& l, QStringList& out) { out.append(l == old_line ? new_line : l); });
     after_own_write(g_vehicle_files, vehicles_path, before, w == VehicleWrite::Ok,
-                    [&](VehicleFile& f) { f.replace(old_line, as_stored(new_line)); });
+                    [&](VehicleFile& f) { f.replace(encode_1250(old_line), encode_1250(new_line)); });
     return w;
 }
 
@@ -1097,14 +1130,15 @@ bool remember_vehicle(const QString& vehicles_path, const vehicle_record& r) {
     key.cr_card_id.clear();
     const QString line = format_vehicle_record(key);
     // Compared as stored: fields 0 to 7 of the line this record would add.
-    auto same_but_card = [&](QStringView l) {
+    const QByteArray stored = encode_1250(line);
+    auto same_but_card = [&](QByteArrayView l) {
         for (int k = 0; k < 8; ++k)
-            if (field_view(l, k) != field_view(line, k))
+            if (field_view(l, k) != field_view(stored, k))
                 return false;
         return true;
     };
     if (auto f = vehicle_file(vehicles_path))
-        for (int i : f->registry_prefix(field_view(line, 0)))
+        for (int i : f->registry_prefix(first_field(stored)))
             if (same_but_card(f->line(i)))
                 return true;
     return append_vehicle_line(vehicles_path, line) == VehicleWrite::Ok;
@@ -1116,15 +1150,13 @@ bool remember_trailer_pair(const QString& tares_path, const QString& registry, c
     const DataLock lock = DataLock::for_file(tares_path);
     if (!lock)
         return false;
-    if (auto f = tare_file(tares_path))
-        for (int i = 0; i < f->size(); ++i)
-            if (pair_matches(f->line(i), registry, registry2))
-                return true;
+    if (visit_pair_lines(tares_path, registry, registry2, [](QByteArrayView) { return true; }))
+        return true;
     const QString line = format_vehicle_tare_record({registry, registry2, {}, {}});
     const auto before =
         ends_with_line_end(tares_path) ? current_stamp(g_tare_files, tares_path) : std::nullopt;
     const bool ok = append_line(tares_path, line);
-    after_own_write(g_tare_files, tares_path, before, ok, [&](TareFile& f) { f.append(as_stored(line)); });
+    after_own_write(g_tare_files, tares_path, before, ok, [&](TareFile& f) { f.append(encode_1250(line)); });
     return ok;
 }
 

@@ -12,6 +12,7 @@
 
 #include "catalog/client_store.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -102,15 +103,17 @@ class RegistryChoices {
 public:
     RegistryChoices() = default;
     explicit RegistryChoices(QStringList items);
-    int size() const { return int(items_.size()); }
-    bool isEmpty() const { return items_.empty(); }
-    QString at(int i) const { return items_[size_t(i)].toString(); }
+    int size() const { return own_list_ ? int(own_.size()) : int(items_.size()); }
+    bool isEmpty() const { return size() == 0; }
+    QString at(int i) const;
 
 private:
     friend RegistryChoices offered_registries(const QString&, const QString&, int);
     std::shared_ptr<const void> keep_; // what the views point into
     QStringList own_;
-    std::vector<QStringView> items_;
+    bool own_list_ = false;
+    std::vector<QByteArrayView> items_; // code page bytes of the catalogue
+
 };
 
 // The registrations the registration field offers for a typed text: those of

@@ -93,7 +93,7 @@ void decode_1250_into(const char* bytes, qsizetype n, char16_t* out) {
         out[i] = t.to_utf16[s[i]];
 }
 
-QString decode_1250(const QByteArray& bytes) {
+QString decode_1250(QByteArrayView bytes) {
     if (decodes_1250_byte_for_byte()) {
         QString out(bytes.size(), Qt::Uninitialized);
         decode_1250_into(bytes.constData(), bytes.size(), reinterpret_cast<char16_t*>(out.data()));

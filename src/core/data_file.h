@@ -5,6 +5,7 @@
 // before it reports success. Reading never changes a file.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,7 +13,7 @@
 
 namespace tx {
 
-QString decode_1250(const QByteArray& bytes);
+QString decode_1250(QByteArrayView bytes);
 // Whether code page 1250 decodes here to one UTF-16 unit per byte, only the
 // bytes of LF and CR giving LF and CR: a decoded text's lines then lie where
 // the bytes say.

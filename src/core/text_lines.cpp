@@ -6,94 +6,68 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace tx {
 
-TextLines::TextLines(QString text) : text_(std::move(text)) {
-    const QStringView all = text_;
-    const qsizetype size = all.size();
-    // About 80 characters a catalogue line: one allocation for most files.
-    spans_.reserve(size_t(size / 80 + 1));
-    qsizetype start = 0;
-    while (start < size) {
-        qsizetype end = all.indexOf(u'\n', start);
-        if (end < 0)
-            end = size;
-        qsizetype stop = end;
-        if (stop > start && all[stop - 1] == u'\r')
-            --stop;
-        spans_.push_back({start, stop - start});
-        start = end + 1;
-    }
+QString TextLines::decoded_line(qsizetype i) const {
+    return decode_1250(line(i));
 }
 
 qsizetype TextLines::line_at(qsizetype pos) const {
-    auto it = std::upper_bound(spans_.begin(), spans_.end(), pos,
-                               [](qsizetype p, const Span& s) { return p < s.start; });
-    return qsizetype(it - spans_.begin()) - 1;
+    auto it = std::upper_bound(starts_.begin(), starts_.end() - 1, quint32(pos));
+    return qsizetype(it - starts_.begin()) - 1;
 }
 
-namespace {
-constexpr qsizetype last_bytes_kept = 64;
+qsizetype TextLines::line_at_from(qsizetype pos, qsizetype from) const {
+    const qsizetype lines = size();
+    qsizetype lo = from, step = 1;
+    while (lo + step < lines && starts_[size_t(lo + step)] <= pos) {
+        lo += step;
+        step *= 2;
+    }
+    // The line lies in [lo, lo + step).
+    auto first = starts_.begin() + lo;
+    auto last = starts_.begin() + std::min(lo + step, lines);
+    return qsizetype(std::upper_bound(first, last, quint32(pos)) - starts_.begin()) - 1;
 }
 
-std::optional<TextLines> read_text_lines(const QString& path, QString reuse) {
+std::optional<TextLines> read_text_lines(const QString& path, QByteArray reuse) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    if (!decodes_1250_byte_for_byte()) {
-        const QByteArray all = f.readAll();
-        TextLines lines(decode_1250(all));
-        lines.bytes_read_ = all.size();
-        lines.last_bytes_ = all.right(last_bytes_kept);
-        return lines;
-    }
-    // Read in blocks, each decoded straight onto the one text and split at
-    // its line ends: no copy of the whole file's bytes is kept beside the
-    // text. One character per byte, and only the bytes of LF and CR decode to
-    // them, so the lines lie where the bytes say.
+    constexpr qint64 too_large = std::numeric_limits<quint32>::max();
+    const qint64 size = f.size();
+    if (size >= too_large)
+        return std::nullopt;
     TextLines lines;
-    qsizetype length = 0;
-    const qsizetype size = qsizetype(f.size());
-    // Memory far larger than the text would stay with it as long as it lives.
+    // Memory far larger than the file would stay with it as long as it lives.
     if (reuse.isDetached() && reuse.capacity() >= size && reuse.capacity() <= 2 * size)
-        lines.text_ = std::move(reuse);
+        lines.bytes_ = std::move(reuse);
     else // room for the lines other stations append before the next reading
-        lines.text_.reserve(size + size / 32);
-    lines.text_.resize(size);
-    lines.spans_.reserve(size_t(size / 80 + 1));
-    QByteArray block(qsizetype(1) << 20, Qt::Uninitialized);
-    qsizetype line_start = 0;
-    auto add_line = [&](qsizetype end) {
-        qsizetype stop = end;
-        if (stop > line_start && lines.text_[stop - 1] == u'\r')
-            --stop;
-        lines.spans_.push_back({line_start, stop - line_start});
-        line_start = end + 1;
-    };
+        lines.bytes_.reserve(size + size / 32);
+    // Read until the end: the file may have grown since its size was taken.
+    qsizetype length = 0;
+    // One byte more than the file: the read that finds its end needs no growing.
+    lines.bytes_.resize(std::max<qsizetype>(lines.bytes_.capacity(), size + 1));
     while (true) {
-        const qint64 n = f.read(block.data(), block.size());
-        if (n < 0)
+        if (length == lines.bytes_.size())
+            lines.bytes_.resize(length * 2);
+        const qint64 n = f.read(lines.bytes_.data() + length, lines.bytes_.size() - length);
+        if (n < 0 || length + n >= too_large)
             return std::nullopt;
         if (n == 0)
             break;
-        // The file may have grown since its size was taken.
-        if (length + n > lines.text_.size())
-            lines.text_.resize(std::max(length + qsizetype(n), lines.text_.size() * 2));
-        decode_1250_into(block.constData(), qsizetype(n),
-                         reinterpret_cast<char16_t*>(lines.text_.data()) + length);
-        const qsizetype at = length;
         length += qsizetype(n);
-        lines.last_bytes_.append(block.constData(), qsizetype(n));
-        lines.last_bytes_ = lines.last_bytes_.right(last_bytes_kept);
-        const char* d = block.constData();
-        for (const char* p = d; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(d + n - p)))); ++p)
-            add_line(at + (p - d));
     }
-    lines.text_.truncate(length);
-    lines.bytes_read_ = length;
-    if (line_start < length)
-        add_line(length);
+    lines.bytes_.truncate(length);
+    lines.starts_.reserve(size_t(length / 80 + 2));
+    const char* d = lines.bytes_.constData();
+    for (const char* p = d; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(d + length - p))));)
+        lines.starts_.push_back(quint32(++p - d));
+    // A last line without its line end ends where one would have been.
+    if (lines.starts_.back() < quint32(length))
+        lines.starts_.push_back(quint32(length + 1));
     return lines;
 }
 

@@ -3,15 +3,11 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tx {
 
@@ -96,51 +92,6 @@ QString upper_pl(QStringView s) {
     for (qsizetype i = 0; i < s.size(); ++i)
         d[i] = upper_pl_char(src[i]);
     return out;
-}
-
-namespace {
-
-// The first position at or after `from` holding `a` or `b`; -1 when none.
-// One pass over the text for both: most catalogue searches find one of the
-// two every few dozen characters.
-qsizetype index_of_either(QStringView text, qsizetype from, char16_t a, char16_t b) {
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype n = text.size();
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i wide_a = _mm_set1_epi16(short(a));
-    const __m128i wide_b = _mm_set1_epi16(short(b));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned found =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, wide_a), _mm_cmpeq_epi16(v, wide_b))));
-        if (found)
-            return i + std::countr_zero(found) / 2;
-    }
-#endif
-    for (; i < n; ++i)
-        if (p[i] == a || p[i] == b)
-            return i;
-    return -1;
-}
-
-} // namespace
-
-qsizetype index_of_upper_pl(QStringView text, QStringView upper_filter, qsizetype from) {
-    if (upper_filter.isEmpty())
-        return from <= text.size() ? from : -1;
-    const char16_t first = upper_filter.front().unicode();
-    const char16_t small = small_pl_char(first);
-    for (qsizetype at; (at = index_of_either(text, from, first, small)) >= 0; from = at + 1) {
-        if (at + upper_filter.size() > text.size())
-            return -1;
-        qsizetype k = 1;
-        while (k < upper_filter.size() && upper_pl_char(text[at + k].unicode()) == upper_filter[k].unicode())
-            ++k;
-        if (k == upper_filter.size())
-            return at;
-    }
-    return -1;
 }
 
 QString upper_ascii(const QString& s) {

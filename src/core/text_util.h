@@ -24,11 +24,6 @@ char16_t upper_pl_char(char16_t c);
 // The small letter upper_pl turns into `c`; `c` itself when there is none.
 char16_t small_pl_char(char16_t c);
 
-// Where upper_pl(text) first holds `upper_filter` at or after `from`,
-// without making that copy of the text: the filter's first letter is found
-// in either case, the rest compared in place. -1 when nowhere.
-qsizetype index_of_upper_pl(QStringView text, QStringView upper_filter, qsizetype from = 0);
-
 // Upper case for a to z only (vehicle registrations).
 QString upper_ascii(const QString& s);
 QString comma_to_dot(QString s);

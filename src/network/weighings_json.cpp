@@ -97,9 +97,9 @@ bool append_file(QByteArray& out, const QString& path, int& count, int& damaged,
     if (!lines)
         return false;
     // About one and a half times the text: the JSON names of the fields.
-    out.reserve(out.size() + lines->text().size() * 3 / 2);
+    out.reserve(out.size() + lines->bytes().size() * 3 / 2);
     for (qsizetype i = 0; i < lines->size(); ++i) {
-        const QStringView line = lines->line(i);
+        const QString line = lines->decoded_line(i);
         if (line.trimmed().isEmpty())
             continue;
         const auto rec = parse_w_record(line);

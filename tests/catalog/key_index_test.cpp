@@ -2,6 +2,7 @@
 // be exactly what a plain comparison sort by the same rules gives.
 
 #include "catalog/key_index.h"
+#include "core/data_file.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -44,7 +45,15 @@ QStringList mixed_keys(int count, unsigned seed) {
     return keys;
 }
 
-KeyIndex index_of(const QStringList& keys) {
+// The keys as the files hold them; the index's views point into the list.
+QByteArrayList bytes_of(const QStringList& keys) {
+    QByteArrayList out;
+    for (const QString& k : keys)
+        out.append(encode_1250(k));
+    return out;
+}
+
+KeyIndex index_of(const QByteArrayList& keys) {
     KeyIndex index;
     for (int i = 0; i < keys.size(); ++i)
         index.push_back({keys[i], i});
@@ -60,24 +69,29 @@ std::vector<int> lines_of(const KeyIndex& index) {
 
 } // namespace
 
-TEST(KeyIndex, SortsAsTheComparisonSortDoes) {
-    QStringList many_units; // more distinct characters than the packed sort numbers
-    for (int i = 0; i < 400; ++i)
-        many_units.append(QString(QChar(char16_t(0x100 + i))) + QStringLiteral("A"));
-    for (const QStringList& keys : {mixed_keys(20000, 1), mixed_keys(3, 2), QStringList(), many_units}) {
+// The index is in the order of the decoded keys' code units, equal keys in
+// file order, whatever order the bytes of the code page lie in.
+TEST(KeyIndex, SortsAsTheDecodedKeysCompare) {
+    QStringList every_byte;
+    for (int b = 1; b < 256; ++b)
+        every_byte.append(decode_1250(QByteArray(1, char(b))) + QStringLiteral("A"));
+    for (const QStringList& keys : {mixed_keys(20000, 1), mixed_keys(3, 2), QStringList(), every_byte}) {
         SCOPED_TRACE(keys.size());
-        KeyIndex expected = index_of(keys);
-        std::reverse(expected.begin(), expected.end()); // no help from file order
-        KeyIndex sorted = expected;
-        std::sort(expected.begin(), expected.end());
+        const QByteArrayList bytes = bytes_of(keys);
+        KeyIndex sorted = index_of(bytes);
+        std::reverse(sorted.begin(), sorted.end()); // no help from file order
         sort_index(sorted);
-        EXPECT_EQ(lines_of(sorted), lines_of(expected));
+        std::vector<int> expected(size_t(keys.size()));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+        EXPECT_EQ(lines_of(sorted), expected);
     }
 }
 
 TEST(KeyIndex, CollatedLinesAreAStableSortByTheCollator) {
     const QStringList keys = mixed_keys(6000, 3);
-    KeyIndex index = index_of(keys);
+    const QByteArrayList bytes = bytes_of(keys);
+    KeyIndex index = index_of(bytes);
     sort_index(index);
     const QLocale saved;
     // Czech reads "CH" as one letter after "H": capitals are not in code-unit order there.

@@ -33,10 +33,13 @@ TEST(TextLines, SplitLikeReadLinesAndLocatePositions) {
         ASSERT_TRUE(text);
         QStringList lines;
         for (qsizetype i = 0; i < text->size(); ++i) {
-            lines << text->line(i).toString();
-            const qsizetype start = text->line(i).data() - text->text().data();
-            for (qsizetype pos = start; pos < text->line_end(i); ++pos)
+            lines << text->decoded_line(i);
+            const qsizetype start = text->line(i).data() - text->bytes().data();
+            for (qsizetype pos = start; pos < text->line_end(i); ++pos) {
                 EXPECT_EQ(text->line_at(pos), i);
+                for (qsizetype from = 0; from <= i; ++from)
+                    EXPECT_EQ(text->line_at_from(pos, from), i);
+            }
         }
         EXPECT_EQ(lines, read_lines(path).value());
     }
@@ -57,7 +60,7 @@ TEST(TextLines, ReadingAgainTakesTheMemoryOfTheCopyLetGo) {
     auto lines_of = [](const TextLines& t) {
         QStringList out;
         for (qsizetype i = 0; i < t.size(); ++i)
-            out << t.line(i).toString();
+            out << t.decoded_line(i);
         return out;
     };
     const QByteArray line = "WA12345\tJan\tFirma \xA3\xF3"
@@ -77,11 +80,11 @@ TEST(TextLines, ReadingAgainTakesTheMemoryOfTheCopyLetGo) {
         SCOPED_TRACE(c.file.size());
         auto old = read_text_lines(path);
         ASSERT_TRUE(old);
-        const QChar* memory = old->text().data();
+        const char* memory = old->bytes().data();
         write(c.file);
         const auto again = read_text_lines(path, old->release());
         ASSERT_TRUE(again);
-        EXPECT_EQ(again->text().data() == memory, c.same_memory);
+        EXPECT_EQ(again->bytes().data() == memory, c.same_memory);
         EXPECT_EQ(lines_of(*again), read_lines(path).value());
     }
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 using namespace tx;
 
@@ -37,32 +36,6 @@ TEST(Text, PaddingAndCase) {
     EXPECT_EQ(upper_pl(QString::fromUtf8("żółć ąę abc é")), QString::fromUtf8("ŻÓŁĆ ĄĘ ABC é"));
     EXPECT_EQ(upper_ascii(QString::fromUtf8("kr 12ąb")), QString::fromUtf8("KR 12ąB"));
     EXPECT_EQ(remove_spaces("a b\tc "), "ab\tc");
-}
-
-// The search in place finds exactly what a search of the upper-cased copy
-// finds: texts and filters of both cases of ASCII and Polish letters, at
-// every starting point, long enough to run past the sixteen-byte steps.
-TEST(Text, UpperPlSearchInPlaceFindsWhatTheUpperCasedCopyHolds) {
-    std::mt19937 rng(7);
-    const QString alphabet = QString::fromUtf8("aAwWłŁóÓżŻ1 \té-");
-    auto random_text = [&](int length) {
-        QString t;
-        for (int i = 0; i < length; ++i)
-            t += alphabet[int(rng() % unsigned(alphabet.size()))];
-        return t;
-    };
-    for (int round = 0; round < 300; ++round) {
-        const QString text = random_text(int(rng() % 60));
-        const QString upper = upper_pl(text);
-        QString filter = round % 2 == 0 && text.size() > 3
-                             ? upper.mid(int(rng() % unsigned(text.size() - 2)), 1 + int(rng() % 3))
-                             : upper_pl(random_text(1 + int(rng() % 3)));
-        for (qsizetype from = 0; from <= text.size(); ++from)
-            ASSERT_EQ(index_of_upper_pl(text, filter, from), upper.indexOf(filter, from))
-                << text.toStdString() << " / " << filter.toStdString() << " from " << from;
-    }
-    EXPECT_EQ(index_of_upper_pl(QString::fromUtf8("Łódź, ul. Wólczańska"), QString::fromUtf8("WÓL")), 10);
-    EXPECT_EQ(index_of_upper_pl(QStringLiteral("WA"), QStringLiteral("WA1")), -1);
 }
 
 TEST(Numbers, LocalDecimalFollowsTheSystemSeparator) {
