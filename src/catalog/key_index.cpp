@@ -27,7 +27,7 @@ TextIds::TextIds(qsizetype expected) {
 }
 
 int TextIds::insert(QByteArrayView text) {
-    const size_t h = hash(text);
+    const size_t h = text_hash(text);
     const size_t i = slot_of(text, h);
     if (slots_[i].id >= 0)
         return slots_[i].id;
@@ -40,7 +40,7 @@ int TextIds::insert(QByteArrayView text) {
 }
 
 int TextIds::find(QByteArrayView text) const {
-    return slots_[slot_of(text, hash(text))].id;
+    return slots_[slot_of(text, text_hash(text))].id;
 }
 
 size_t TextIds::slot_of(QByteArrayView text, size_t h) const {
@@ -53,7 +53,7 @@ size_t TextIds::slot_of(QByteArrayView text, size_t h) const {
     return i;
 }
 
-size_t TextIds::hash(QByteArrayView text) {
+size_t text_hash(QByteArrayView text) {
     quint64 h = 14695981039346656037ull;
     for (char c : text) {
         h ^= uchar(c);
@@ -65,7 +65,7 @@ size_t TextIds::hash(QByteArrayView text) {
 void TextIds::grow() {
     std::vector<Slot> bigger(slots_.size() * 2);
     for (size_t id = 0; id < keys_.size(); ++id) {
-        const size_t h = hash(keys_[id]);
+        const size_t h = text_hash(keys_[id]);
         size_t i = h & (bigger.size() - 1);
         while (bigger[i].id >= 0)
             i = (i + 1) & (bigger.size() - 1);

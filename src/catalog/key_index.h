@@ -15,6 +15,10 @@ class QCollator;
 
 namespace tx {
 
+// FNV-1a over the bytes: cheap, and spread well enough for tables that are
+// at most half full.
+size_t text_hash(QByteArrayView text);
+
 // Numbers the distinct texts of a column (first appearance first). Open
 // addressing over views with a plain FNV-1a hash: a QHash keyed by views
 // spends most of a cold load in its seeded hash.
@@ -29,7 +33,6 @@ public:
     QByteArrayView text(int id) const { return keys_[size_t(id)]; }
 
 private:
-    static size_t hash(QByteArrayView text);
     // The slot holding `text`, or the empty one where it would go.
     size_t slot_of(QByteArrayView text, size_t hash) const;
     void grow();

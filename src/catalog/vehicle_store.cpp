@@ -19,6 +19,9 @@
 #include <QSet>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <array>
 #include <cstring>
 #include <deque>
@@ -268,20 +271,37 @@ public:
         std::sort(out.begin(), out.end());
         return out;
     }
-    // The distinct offered registrations starting with `upper_prefix`, at most `limit`.
+    // The distinct offered registrations starting with `upper_prefix`, at
+    // most `limit`: those in capitals from the registration index, which has
+    // them in order already, merged with the upper-cased ones that had small
+    // letters.
     std::vector<QByteArrayView> offered(QByteArrayView upper_prefix, int limit) const {
         QMutexLocker lock(&mutex_);
-        build_offered();
-        auto it = std::lower_bound(offered_.begin(), offered_.end(), upper_prefix, offered_before);
+        build_lowered();
+        const KeyIndex& regs = by_registry();
+        auto capital = first_with_prefix(regs, upper_prefix), lowered = first_with_prefix(lowered_, upper_prefix);
+        auto more = [&](KeyIndex::const_iterator it, const KeyIndex& index) {
+            return it != index.end() && it->key().startsWith(upper_prefix);
+        };
         std::vector<QByteArrayView> out;
-        for (; it != offered_.end() && int(out.size()) < limit && it->key.startsWith(upper_prefix); ++it)
-            out.push_back(it->key);
+        const KeyedLine* last = nullptr;
+        while (int(out.size()) < limit) {
+            while (more(capital, regs) && (!offered_registry(capital->key()) || !upper_case(*capital)))
+                ++capital;
+            const bool from_capitals = more(capital, regs), from_lowered = more(lowered, lowered_);
+            if (!from_capitals && !from_lowered)
+                break;
+            const KeyedLine& e = from_capitals && (!from_lowered || !(*lowered < *capital)) ? *capital++ : *lowered++;
+            if (!last || !last->same_key(e))
+                out.push_back(e.key());
+            last = &e;
+        }
         return out;
     }
     // Builds what the registration field and the list ask for first.
     void prepare() const {
         QMutexLocker lock(&mutex_);
-        build_offered();
+        build_lowered();
         if (!order_built_)
             build_order();
     }
@@ -328,12 +348,6 @@ public:
     }
 
 private:
-    struct Offered {
-        QByteArrayView key; // upper-cased registration
-        int lines;          // how many lines carry it
-    };
-    static bool offered_before(const Offered& o, QByteArrayView key) { return compare_1250(o.key, key) < 0; }
-
     // Marks the lines of the text as read whose match starts within [from,
     // to): a hit marks its line and the search goes on after that line.
     void mark_hits(const UpperPlFinder& finder, qsizetype from, qsizetype to, std::vector<char>& hit) const {
@@ -372,56 +386,19 @@ private:
         sort_index(spaced_);
         spaced_built_ = true;
     }
-    QByteArrayView offered_key(QByteArrayView reg) const {
-        return has_lower_ascii(reg) ? lines_.keep(upper_ascii_of(reg)) : reg;
-    }
     static bool offered_registry(QByteArrayView reg) { return reg.size() >= 7; }
     static bool upper_case(const KeyedLine& e) {
         return e.all_units([](char16_t c) { return c < u'a' || c > u'z'; });
     }
-    // The registration index holds the offered registrations in order
-    // already, but for those with small letters: they are upper-cased, sorted
-    // and merged in.
-    void build_offered() const {
-        if (offered_built_)
+    static bool lowered_registry(QByteArrayView reg) { return offered_registry(reg) && has_lower_ascii(reg); }
+    void build_lowered() const {
+        if (lowered_built_)
             return;
-        KeyIndex lowered;
         for (const KeyedLine& e : by_registry())
             if (offered_registry(e.key()) && !upper_case(e))
-                lowered.push_back({lines_.keep(upper_ascii_of(e.key())), 0});
-        sort_index(lowered);
-        const KeyedLine* last = nullptr;
-        auto add = [&](const KeyedLine& k) {
-            if (last && last->same_key(k))
-                ++offered_.back().lines;
-            else
-                offered_.push_back({k.key(), 1});
-            last = &k;
-        };
-        auto low = lowered.cbegin();
-        for (const KeyedLine& e : by_registry()) {
-            if (!offered_registry(e.key()) || !upper_case(e))
-                continue;
-            for (; low != lowered.cend() && *low < e; ++low)
-                add(*low);
-            add(e);
-        }
-        for (; low != lowered.cend(); ++low)
-            add(*low);
-        offered_built_ = true;
-    }
-    void offer(QByteArrayView reg, int delta) const {
-        if (!offered_registry(reg))
-            return;
-        const QByteArray up = upper_ascii_of(reg);
-        auto it = std::lower_bound(offered_.begin(), offered_.end(), QByteArrayView(up), offered_before);
-        if (it != offered_.end() && it->key == up) {
-            it->lines += delta;
-            if (it->lines <= 0)
-                offered_.erase(it);
-        } else if (delta > 0) {
-            offered_.insert(it, {offered_key(reg), 1});
-        }
+                lowered_.push_back({lines_.keep(upper_ascii_of(e.key())), e.line});
+        sort_index(lowered_);
+        lowered_built_ = true;
     }
     void add_to_indices(int i) {
         const QByteArrayView reg = first_field(line(i));
@@ -429,8 +406,8 @@ private:
             index_insert(by_registry_, {reg, i});
         if (spaced_built_ && reg.contains(' '))
             index_insert(spaced_, {lines_.keep(without_spaces(reg)), i});
-        if (offered_built_)
-            offer(reg, +1);
+        if (lowered_built_ && lowered_registry(reg))
+            index_insert(lowered_, {lines_.keep(upper_ascii_of(reg)), i});
         if (cards_ && cards_->insert(field_view(line(i), 8)) == int(card_lines_.size()))
             card_lines_.push_back(i);
     }
@@ -440,8 +417,8 @@ private:
             index_erase(by_registry_, {reg, i});
         if (spaced_built_ && reg.contains(' '))
             index_erase(spaced_, {without_spaces(reg), i});
-        if (offered_built_)
-            offer(reg, -1);
+        if (lowered_built_ && lowered_registry(reg))
+            index_erase(lowered_, {upper_ascii_of(reg), i});
     }
     void build_order() const {
         order_ = collated_lines(by_registry(), QCollator());
@@ -460,11 +437,11 @@ private:
     CatalogueLines lines_;
 
     mutable QMutex mutex_;
-    mutable bool by_registry_built_ = false, spaced_built_ = false, offered_built_ = false,
+    mutable bool by_registry_built_ = false, spaced_built_ = false, lowered_built_ = false,
                  order_built_ = false;
     mutable KeyIndex by_registry_;
     mutable KeyIndex spaced_; // the registrations with blanks, without them
-    mutable std::vector<Offered> offered_;
+    mutable KeyIndex lowered_; // registrations offered with small letters, upper-cased
     mutable std::vector<int> order_;
     mutable std::optional<TextIds> cards_;
     mutable std::vector<int> card_lines_; // first line of each card code
@@ -487,16 +464,19 @@ public:
         lines_.add(std::move(text));
     }
 
+    // The lines of a registration without trailer.
     struct Solo {
         int time_line = -1; // first line of the registration
         int tare_line = -1; // first line with a numeric tare
-        double tare = 0;
     };
     const Solo* solo(QByteArrayView registry) const {
         QMutexLocker lock(&mutex_);
         build_solo();
-        const int id = solo_ids_->find(registry);
-        return id < 0 ? nullptr : &solo_[size_t(id)];
+        const Solo& e = solo_[slot_of(registry, text_hash(registry))];
+        return e.time_line < 0 ? nullptr : &e;
+    }
+    double tare(const Solo& e) const {
+        return e.tare_line < 0 ? 0 : tare_number(field_view(line(e.tare_line), 2)).value_or(0);
     }
     // The list asks for every registration: the index is built while the
     // text just read is still in the processor's cache.
@@ -506,34 +486,40 @@ public:
     }
 
 private:
+    // Open addressing by registration; a slot names the first line of its
+    // registration, whose first field is the key. At most half the slots are
+    // used, as there are no more registrations than lines.
+    size_t slot_of(QByteArrayView registry, size_t hash) const {
+        const size_t mask = solo_.size() - 1;
+        size_t i = hash & mask;
+        while (solo_[i].time_line >= 0 && first_field(line(solo_[i].time_line)) != registry)
+            i = (i + 1) & mask;
+        return i;
+    }
     void build_solo() const {
-        if (!solo_ids_) {
-            solo_ids_.emplace(size());
-            for (int i = 0; i < size(); ++i) {
-                const QByteArrayView l = line(i);
-                // fields 0 and 1 in one pass: the registration, then an empty trailer
-                const QByteArrayView reg = first_field(l);
-                const qsizetype tab = reg.size();
-                if (tab + 1 < l.size() && l[tab + 1] != '\t')
-                    continue;
-                const int id = solo_ids_->insert(reg);
-                if (id == int(solo_.size()))
-                    solo_.emplace_back();
-                Solo& e = solo_[size_t(id)];
-                if (e.time_line < 0)
-                    e.time_line = i;
-                if (e.tare_line < 0)
-                    if (auto v = tare_number(first_field(tab + 2 <= l.size() ? l.sliced(tab + 2) : QByteArrayView()))) {
-                        e.tare_line = i;
-                        e.tare = *v;
-                    }
-            }
+        if (!solo_.empty())
+            return;
+        size_t room = 16;
+        while (room < size_t(size()) * 2)
+            room *= 2;
+        solo_.resize(room);
+        for (int i = 0; i < size(); ++i) {
+            const QByteArrayView l = line(i);
+            // fields 0 and 1 in one pass: the registration, then an empty trailer
+            const QByteArrayView reg = first_field(l);
+            const qsizetype tab = reg.size();
+            if (tab + 1 < l.size() && l[tab + 1] != '\t')
+                continue;
+            Solo& e = solo_[slot_of(reg, text_hash(reg))];
+            if (e.time_line < 0)
+                e.time_line = i;
+            if (e.tare_line < 0 && tare_number(first_field(tab + 2 <= l.size() ? l.sliced(tab + 2) : QByteArrayView())))
+                e.tare_line = i;
         }
     }
 
     CatalogueLines lines_;
     mutable QMutex mutex_;
-    mutable std::optional<TextIds> solo_ids_;
     mutable std::vector<Solo> solo_;
 };
 
@@ -857,6 +843,18 @@ RegistryChoices offered_registries(const QString& vehicles_path, const QString& 
 
 // ---- keeping the parsed files ready ------------------------------------------
 
+namespace {
+
+// Reading and indexing half a million lines leaves the allocator holding the
+// memory of their temporary arrays; it goes back to the system here.
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 VehicleFilesWarmer::VehicleFilesWarmer(QString vehicles_path, QString tares_path, std::chrono::milliseconds every)
     : worker_([this, vehicles = std::move(vehicles_path), tares = std::move(tares_path), every] {
           std::unique_lock lock(mutex_);
@@ -866,6 +864,7 @@ VehicleFilesWarmer::VehicleFilesWarmer(QString vehicles_path, QString tares_path
                   f->prepare();
               if (auto t = tare_file(tares))
                   t->prepare_solo();
+              give_back_free_memory();
               lock.lock();
               wake_.wait_for(lock, every, [this] { return stop_; });
           }
@@ -929,7 +928,7 @@ QString VehicleList::text(int row, int column) const {
         return decode_1250(field_view(l, file_field[column]));
     const TareFile::Solo* e = tares_ ? tares_->solo(first_field(l)) : nullptr;
     if (column == tare_column)
-        return format_fixed(e && e->tare_line >= 0 ? e->tare : 0, decimals_, 7);
+        return format_fixed(e ? tares_->tare(*e) : 0, decimals_, 7);
     return e ? decode_1250(field_view(tares_->line(e->time_line), 3)) : QString();
 }
 
