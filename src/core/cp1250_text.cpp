@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define TX_HAVE_AVX2_PATH 1
+#endif
 
 namespace tx {
 
@@ -118,6 +122,45 @@ qsizetype UpperPlFinder::find_one_by_one(const unsigned char* p, qsizetype from,
     return -1;
 }
 
+#if defined(TX_HAVE_AVX2_PATH)
+namespace {
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+} // namespace
+
+// As the sixteen-byte steps of find(), thirty-two bytes at a time where the
+// processor has them. Returns the match, -1 when there is none, or the first
+// start it did not look at (`*rest`), with -2.
+__attribute__((target("avx2"))) qsizetype UpperPlFinder::find_wide(const unsigned char* p, qsizetype n,
+                                                                   qsizetype i, qsizetype* rest) const {
+    const qsizetype m = filter_.size(), last = n - m;
+    const __m256i a0 = _mm256_set1_epi8(char(first_[0])), a1 = _mm256_set1_epi8(char(first_[1]));
+    const __m256i b0 = _mm256_set1_epi8(char(second_[0])), b1 = _mm256_set1_epi8(char(second_[1]));
+    const qsizetype second_at = m > 1 ? 1 : 0;
+    for (; i + 32 + second_at <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(v, a0), _mm256_cmpeq_epi8(v, a1));
+        if (m > 1) {
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+            hit = _mm256_and_si256(hit, _mm256_or_si256(_mm256_cmpeq_epi8(w, b0), _mm256_cmpeq_epi8(w, b1)));
+        }
+        for (unsigned bits = unsigned(_mm256_movemask_epi8(hit)); bits; bits &= bits - 1) {
+            const qsizetype at = i + std::countr_zero(bits);
+            if (at > last)
+                return -1;
+            if (matches_at(p + at))
+                return at;
+        }
+    }
+    *rest = i;
+    return -2;
+}
+#endif
+
 qsizetype UpperPlFinder::find(QByteArrayView text, qsizetype from) const {
     const qsizetype n = text.size(), m = filter_.size();
     if (m == 0)
@@ -127,6 +170,11 @@ qsizetype UpperPlFinder::find(QByteArrayView text, qsizetype from) const {
         return -1;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     qsizetype i = from;
+#if defined(TX_HAVE_AVX2_PATH)
+    if (vectored_ && has_avx2())
+        if (const qsizetype at = find_wide(p, n, i, &i); at != -2)
+            return at;
+#endif
 #if defined(__SSE2__)
     if (vectored_) {
         const __m128i a0 = _mm_set1_epi8(char(first_[0])), a1 = _mm_set1_epi8(char(first_[1]));

@@ -39,6 +39,7 @@ public:
 private:
     bool matches_at(const unsigned char* p) const;
     qsizetype find_one_by_one(const unsigned char* p, qsizetype from, qsizetype last) const;
+    qsizetype find_wide(const unsigned char* p, qsizetype n, qsizetype from, qsizetype* rest) const;
 
     QString filter_;
     bool never_ = false;      // a filter character no byte turns into

@@ -22,7 +22,7 @@ TEST(Cp1250Text, UpperPlSearchOverBytesFindsWhatTheUpperCasedCopyHolds) {
         return t;
     };
     for (int round = 0; round < 300; ++round) {
-        const QString text = random_text(int(rng() % 60));
+        const QString text = random_text(int(rng() % 130));
         const QByteArray bytes = encode_1250(text);
         const QString upper = upper_pl(text);
         QString filter = round % 2 == 0 && text.size() > 3
