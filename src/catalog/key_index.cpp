@@ -154,8 +154,9 @@ KeyIndex::const_iterator first_with_prefix(const KeyIndex& index, QByteArrayView
 
 std::vector<int> lines_with_prefix(const KeyIndex& index, QByteArrayView prefix) {
     auto it = first_with_prefix(index, prefix);
+    const KeyPrefix starts(prefix);
     std::vector<int> lines;
-    for (; it != index.end() && it->key().startsWith(prefix); ++it)
+    for (; it != index.end() && starts.of(*it); ++it)
         lines.push_back(it->line);
     std::sort(lines.begin(), lines.end());
     return lines;

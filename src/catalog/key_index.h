@@ -59,6 +59,13 @@ struct KeyedLine {
     int line = 0;
     KeyedLine(QByteArrayView k, int l) : head(head_of(k)), data(k.data()), size(qint32(k.size())), line(l) {}
     QByteArrayView key() const { return {data, size}; }
+    // The head of a key, as a KeyedLine holds it.
+    static quint64 head_of(QByteArrayView k) {
+        quint64 h = 0;
+        for (qsizetype i = 0; i < 8; ++i)
+            h = (h << 8) | (i < k.size() ? order_1250(uchar(k[i])) : 0u);
+        return h;
+    }
     // The place of character k (< 8) in the order of characters; 0 past the end.
     quint8 unit(int k) const { return quint8(head >> (56 - 8 * k)); }
     bool operator<(const KeyedLine& o) const {
@@ -84,14 +91,27 @@ struct KeyedLine {
                 return false;
         return true;
     }
+};
+
+// Whether keys start with a text. A text of up to eight characters is
+// compared with the keys' heads: a pass over an index's range then reads no
+// line, which in the index's order lie far apart in memory.
+class KeyPrefix {
+public:
+    explicit KeyPrefix(QByteArrayView prefix)
+        : prefix_(prefix), head_(KeyedLine::head_of(prefix)),
+          mask_(prefix.size() >= 8 ? ~quint64(0) : ~(~quint64(0) >> (8 * prefix.size()))) {}
+    bool of(const KeyedLine& e) const {
+        if (e.size < prefix_.size())
+            return false;
+        if ((e.head & mask_) != head_)
+            return false;
+        return prefix_.size() <= 8 || e.key().startsWith(prefix_);
+    }
 
 private:
-    static quint64 head_of(QByteArrayView k) {
-        quint64 h = 0;
-        for (qsizetype i = 0; i < 8; ++i)
-            h = (h << 8) | (i < k.size() ? order_1250(uchar(k[i])) : 0u);
-        return h;
-    }
+    QByteArrayView prefix_;
+    quint64 head_, mask_;
 };
 
 using KeyIndex = std::vector<KeyedLine>;

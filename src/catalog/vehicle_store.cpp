@@ -260,13 +260,12 @@ public:
         QMutexLocker lock(&mutex_);
         std::vector<int> out;
         const KeyIndex& regs = by_registry();
-        for (auto it = first_with_prefix(regs, compact); it != regs.end() && it->key().startsWith(compact);
-             ++it)
-            if (!it->key().contains(' '))
+        const KeyPrefix starts(compact);
+        for (auto it = first_with_prefix(regs, compact); it != regs.end() && starts.of(*it); ++it)
+            if (without_blank(*it))
                 out.push_back(it->line);
         build_spaced();
-        for (auto it = first_with_prefix(spaced_, compact);
-             it != spaced_.end() && it->key().startsWith(compact); ++it)
+        for (auto it = first_with_prefix(spaced_, compact); it != spaced_.end() && starts.of(*it); ++it)
             out.push_back(it->line);
         std::sort(out.begin(), out.end());
         return out;
@@ -280,8 +279,9 @@ public:
         build_lowered();
         const KeyIndex& regs = by_registry();
         auto capital = first_with_prefix(regs, upper_prefix), lowered = first_with_prefix(lowered_, upper_prefix);
+        const KeyPrefix starts(upper_prefix);
         auto more = [&](KeyIndex::const_iterator it, const KeyIndex& index) {
-            return it != index.end() && it->key().startsWith(upper_prefix);
+            return it != index.end() && starts.of(*it);
         };
         std::vector<QByteArrayView> out;
         const KeyedLine* last = nullptr;
@@ -381,10 +381,13 @@ private:
         if (spaced_built_)
             return;
         for (const KeyedLine& e : by_registry())
-            if (!e.all_units([](char16_t c) { return c != u' '; }))
+            if (!without_blank(e))
                 spaced_.push_back({lines_.keep(without_spaces(e.key())), e.line});
         sort_index(spaced_);
         spaced_built_ = true;
+    }
+    static bool without_blank(const KeyedLine& e) {
+        return e.all_units([](char16_t c) { return c != u' '; });
     }
     static bool offered_registry(QByteArrayView reg) { return reg.size() >= 7; }
     static bool upper_case(const KeyedLine& e) {

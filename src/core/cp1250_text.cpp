@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -22,6 +23,8 @@ namespace {
 
 struct Tables {
     std::array<char16_t, 256> decoded{};
+    // The byte of each character the code page has, sorted by character.
+    std::vector<std::pair<char16_t, char>> encoded;
     std::array<char16_t, 256> upper{}; // upper_pl of each byte's character
     std::array<quint8, 256> order{};
 };
@@ -42,8 +45,15 @@ const Tables& tables() {
         std::iota(bytes.begin(), bytes.end(), 0);
         std::stable_sort(bytes.begin(), bytes.end(),
                          [&](int x, int y) { return t.decoded[size_t(x)] < t.decoded[size_t(y)]; });
-        for (int place = 0; place < 256; ++place)
-            t.order[size_t(bytes[size_t(place)])] = quint8(place);
+        for (int place = 0; place < 256; ++place) {
+            const int b = bytes[size_t(place)];
+            t.order[size_t(b)] = quint8(place);
+            // A character two bytes decode to (a codec's replacement) has none.
+            const bool shared = (place > 0 && t.decoded[size_t(bytes[size_t(place - 1)])] == t.decoded[size_t(b)]) ||
+                                (place < 255 && t.decoded[size_t(bytes[size_t(place + 1)])] == t.decoded[size_t(b)]);
+            if (!shared)
+                t.encoded.push_back({t.decoded[size_t(b)], char(b)});
+        }
         return t;
     }();
     return t;
@@ -77,10 +87,18 @@ QByteArrayView field_view(QByteArrayView line, int n) {
 }
 
 std::optional<QByteArray> encode_1250_exactly(QStringView text) {
-    const QString s = text.toString();
-    QByteArray bytes = encode_1250(s);
-    if (decode_1250(bytes) != s)
-        return std::nullopt;
+    // Looked up in a table: a codec set up for each registration asked for
+    // costs more than the lookup it serves.
+    const auto& encoded = tables().encoded;
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        auto it = std::lower_bound(encoded.begin(), encoded.end(), c,
+                                   [](const std::pair<char16_t, char>& e, char16_t u) { return e.first < u; });
+        if (it == encoded.end() || it->first != c)
+            return std::nullopt;
+        bytes[i] = it->second;
+    }
     return bytes;
 }
 
