@@ -94,6 +94,18 @@ QString upper_pl(QStringView s) {
     return out;
 }
 
+bool contains_upper_pl(QStringView text, QStringView upper_filter) {
+    const qsizetype m = upper_filter.size();
+    for (qsizetype at = 0; at + m <= text.size(); ++at) {
+        qsizetype k = 0;
+        while (k < m && upper_pl_char(text[at + k].unicode()) == upper_filter[k].unicode())
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
 QString upper_ascii(const QString& s) {
     QString r = s;
     for (QChar& c : r)

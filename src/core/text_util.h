@@ -23,6 +23,9 @@ QString upper_pl(QStringView s);
 char16_t upper_pl_char(char16_t c);
 // The small letter upper_pl turns into `c`; `c` itself when there is none.
 char16_t small_pl_char(char16_t c);
+// Whether upper_pl(text) holds `upper_filter`, without making that copy:
+// a report tests a hundred thousand fields.
+bool contains_upper_pl(QStringView text, QStringView upper_filter);
 
 // Upper case for a to z only (vehicle registrations).
 QString upper_ascii(const QString& s);

@@ -28,8 +28,8 @@ double shown(double v, int decimals) {
     return std::round(v * scale) / scale;
 }
 
-bool contains_upper(const QString& field, const QString& upper_filter) {
-    return upper_filter.isEmpty() || upper_pl(field).contains(upper_filter);
+bool contains_upper(QStringView field, const QString& upper_filter) {
+    return upper_filter.isEmpty() || contains_upper_pl(field, upper_filter);
 }
 
 } // namespace
@@ -101,11 +101,8 @@ bool RecordTest::may_pass(QStringView line) const {
         return false;
     // A text found in the whole field may still lie beyond the part of it
     // the record keeps; passes() decides those.
-    auto may_contain = [](QStringView field, const QString& upper_filter) {
-        return upper_filter.isEmpty() || upper_pl(field.toString()).contains(upper_filter);
-    };
-    return may_contain(f[5], client_) && may_contain(f[4], material_) && may_contain(f[2], driver_) &&
-           may_contain(f[0], registry_);
+    return contains_upper(f[5], client_) && contains_upper(f[4], material_) && contains_upper(f[2], driver_) &&
+           contains_upper(f[0], registry_);
 }
 
 bool RecordTest::passes(const w_record& r) const {
@@ -262,8 +259,11 @@ ReportResult generate_report(const DataFolder& data, const ReportFilter& filter,
     const RecordTest test(filter);
     const auto months = report_months(filter.from, filter.to);
     auto add = [&](const QString& line, const w_record& r) {
-        if (test.passes(r))
-            rows.push_back(weighing_row(line, shown_now(r, units), mass_decimals));
+        if (!test.passes(r))
+            return;
+        // A record stored in today's unit is shown as it is, without a copy.
+        rows.push_back(units.differs_at(stored_time(r)) ? weighing_row(line, shown_now(r, units), mass_decimals)
+                                                        : weighing_row(line, r, mass_decimals));
     };
     for (int m = 0; m < int(months.size()); ++m) {
         if (progress)

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -96,7 +97,7 @@ void cut_to_capacity(w_record& r) {
     c(r.update_info, w_record_update_info_cap);
 }
 
-std::optional<QDateTime> parse_record_time(const QString& text) {
+std::optional<QDateTime> parse_record_time(QStringView text) {
     // Read by character position: "2024-03-05, 07:04:09".
     auto part = [&](int from, int len) -> int {
         if (text.size() < from - 1 + len)
@@ -150,12 +151,18 @@ QString format_record_time(const QDateTime& t) {
 }
 
 std::optional<w_record> parse_w_record(QStringView line) {
-    // Splitting once is the same as taking the fields one by one from the
-    // front: missing fields are empty, anything after field 34 is ignored.
-    const QList<QStringView> f = line.split(u'\t');
-    auto field = [&](int number) -> QStringView {
-        return number <= f.size() ? f[number - 1] : QStringView();
-    };
+    // Missing fields are empty, anything after field 34 is ignored. The
+    // fields are found in one pass, without a list of them in memory: a
+    // report parses a hundred thousand lines.
+    std::array<QStringView, 34> f;
+    size_t count = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size() && count < f.size(); ++i)
+        if (i == line.size() || line[i] == u'\t') {
+            f[count++] = line.sliced(start, i - start);
+            start = i + 1;
+        }
+    auto field = [&](int number) { return f[size_t(number - 1)]; };
 
     w_record r;
     r.registry = cut(field(1), 11);
@@ -166,12 +173,12 @@ std::optional<w_record> parse_w_record(QStringView line) {
     r.client_name = cut(field(6), 255);
     r.client_address = cut(field(7), 255);
 
-    auto time_in = parse_record_time(field(8).toString());
+    auto time_in = parse_record_time(field(8));
     if (!time_in)
         return std::nullopt;
     r.time_in = *time_in;
     if (!field(9).isEmpty()) {
-        auto time_out = parse_record_time(field(9).toString());
+        auto time_out = parse_record_time(field(9));
         if (!time_out)
             return std::nullopt;
         r.time_out = *time_out;

@@ -84,7 +84,7 @@ void cut_to_capacity(w_record& r);
 
 // A record time read from its text form ("2024-03-05, 07:04:09", by character
 // position); nullopt when it is not a valid date and time.
-std::optional<QDateTime> parse_record_time(const QString& text);
+std::optional<QDateTime> parse_record_time(QStringView text);
 // The text form of a record time; empty for a null time.
 QString format_record_time(const QDateTime& t);
 

@@ -38,6 +38,17 @@ TEST(Text, PaddingAndCase) {
     EXPECT_EQ(remove_spaces("a b\tc "), "ab\tc");
 }
 
+// The test in place answers as the upper-cased copy does.
+TEST(Text, ContainsUpperPlAnswersAsTheUpperCasedCopy) {
+    const char* texts[] = {"", "łąka", "Łąka Sp. z o.o.", "ul. Wólczańska", "WA", "żwir"};
+    const char* filters[] = {"", "ŁĄKA", "ĄK", "WÓL", "WA1", "Ż", "ka"};
+    for (const char* t : texts)
+        for (const char* f : filters) {
+            const QString text = QString::fromUtf8(t), filter = QString::fromUtf8(f);
+            EXPECT_EQ(contains_upper_pl(text, filter), upper_pl(text).contains(filter)) << t << " / " << f;
+        }
+}
+
 TEST(Numbers, LocalDecimalFollowsTheSystemSeparator) {
     set_decimal_separator(u',');
     EXPECT_EQ(to_local_decimal("12.5"), "12,5");

@@ -296,8 +296,8 @@ TEST_F(StoreFixture, EditOfAFinishedReceiptBooksTheDifference) {
     w_record old;
     old.weight_doc = "dw-7/2024";
     old.registry = "KR12345";
-    old.time_in = *parse_record_time("2024-03-04, 07:00:00");
-    old.time_out = *parse_record_time("2024-03-05, 08:00:00");
+    old.time_in = *parse_record_time(u"2024-03-04, 07:00:00");
+    old.time_out = *parse_record_time(u"2024-03-05, 08:00:00");
     old.weight_in = 12000;
     old.weight_out = 4000;
     old.weight_net = 8000;
