@@ -5,8 +5,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <memory>
+#include <thread>
 #include <vector>
 #include <zip.h>
 #include <zlib.h>
@@ -120,14 +124,152 @@ QString open_snapshot(const QDir& dir, QStringList& names, std::vector<SnapshotF
     return {};
 }
 
-// One file of the snapshot as a ZIP source. The library asks for the files
-// one after another while it writes the archive; each is read on the first
-// request and dropped when the library has taken it, so memory holds one
-// file at a time.
+// One file of the snapshot as a ZIP member: its length, checksum and deflated
+// bytes, or why it could not be read.
+struct DeflatedFile {
+    QByteArray deflated;
+    qint64 size = 0;
+    quint32 crc = 0;
+    QString failure;
+    bool ready = false;
+};
+
+// Reads a snapshot file and deflates it at deflate's usual level 6 (the
+// library's default takes the maximum, half as fast again for under a
+// percent of size on these texts), as raw deflate data, which is what a ZIP
+// member holds. Stops between blocks when cancelled.
+DeflatedFile deflate_file(const QString& name, SnapshotFile& snapshot, const std::atomic<bool>* cancel) {
+    DeflatedFile out;
+    out.size = snapshot.size;
+    if (cancelled(cancel))
+        return out;
+    QFile* file = snapshot.file.get();
+    const QByteArray bytes = file->read(snapshot.size);
+    const bool read_error = file->error() != QFileDevice::NoError;
+    const QString error_text = file->errorString();
+    snapshot.file.reset();
+    if (read_error || bytes.size() != snapshot.size) {
+        // Only a change in place, which no station makes, shortens an open file.
+        out.failure = name + QStringLiteral(": ") +
+                      (read_error ? error_text : QStringLiteral("plik skrócony w trakcie odczytu"));
+        return out;
+    }
+    out.crc = crc_of(bytes.constData(), bytes.size());
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        out.failure = name + QStringLiteral(": ") + zip_error_text(ZIP_ER_MEMORY);
+        return out;
+    }
+    out.deflated.resize(qsizetype(deflateBound(&z, uLong(bytes.size()))));
+    z.next_out = reinterpret_cast<Bytef*>(out.deflated.data());
+    constexpr qint64 block = 4 << 20;
+    int status = Z_OK;
+    for (qint64 at = 0; status == Z_OK; at += block) {
+        if (cancelled(cancel))
+            break;
+        const qint64 n = std::min(block, qint64(bytes.size()) - at);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData() + at));
+        z.avail_in = uInt(std::max<qint64>(n, 0));
+        z.avail_out = uInt(std::min<qint64>(out.deflated.size() - qint64(z.total_out), 1 << 30));
+        status = deflate(&z, at + block >= bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+    }
+    const bool done = status == Z_STREAM_END;
+    out.deflated.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    if (!done && !cancelled(cancel))
+        out.failure = name + QStringLiteral(": ") + zip_error_text(ZIP_ER_INTERNAL);
+    return out;
+}
+
+// The files of the snapshot deflated ahead of the library, in file order, on
+// every core: the library then copies each file's deflated bytes as they
+// are, instead of deflating the files one after another on one core. Only a
+// few files wait deflated beyond the one the library writes, so memory holds
+// a handful of files at a time.
+class Deflater {
+public:
+    Deflater(const QStringList& names, std::vector<SnapshotFile>& snapshot, const std::atomic<bool>* cancel)
+        : names_(names), snapshot_(snapshot), cancel_(cancel), files_(snapshot.size()) {
+        const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        ahead_ = threads + 1;
+        for (int t = 0; t < threads; ++t)
+            workers_.emplace_back([this] { work(); });
+    }
+    ~Deflater() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        more_.notify_all();
+        for (std::thread& t : workers_)
+            t.join();
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // File i once it is deflated.
+    const DeflatedFile& wait(int i) {
+        std::unique_lock lock(mutex_);
+        if (i > wanted_) {
+            wanted_ = i;
+            more_.notify_all();
+        }
+        ready_.wait(lock, [&] { return files_[size_t(i)].ready; });
+        return files_[size_t(i)];
+    }
+    // The reason of the first file that could not be read; empty when none.
+    QString failure() {
+        std::lock_guard lock(mutex_);
+        for (const DeflatedFile& f : files_)
+            if (f.ready && !f.failure.isEmpty())
+                return f.failure;
+        return {};
+    }
+    // The library has written file i: its memory goes, and a further file may start.
+    void release(int i) {
+        std::lock_guard lock(mutex_);
+        files_[size_t(i)].deflated = QByteArray();
+        ++released_;
+        more_.notify_all();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        const int count = int(files_.size());
+        while (true) {
+            more_.wait(lock, [&] {
+                return stop_ || next_ >= count || next_ < released_ + ahead_ || next_ <= wanted_;
+            });
+            if (stop_ || next_ >= count)
+                return;
+            const int i = next_++;
+            lock.unlock();
+            DeflatedFile f = deflate_file(names_[i], snapshot_[size_t(i)], cancel_);
+            lock.lock();
+            f.ready = true;
+            files_[size_t(i)] = std::move(f);
+            ready_.notify_all();
+        }
+    }
+
+    const QStringList& names_;
+    std::vector<SnapshotFile>& snapshot_;
+    const std::atomic<bool>* cancel_;
+    std::mutex mutex_;
+    std::condition_variable more_, ready_;
+    std::vector<DeflatedFile> files_;
+    int next_ = 0, released_ = 0, wanted_ = -1, ahead_ = 1;
+    bool stop_ = false;
+    std::vector<std::thread> workers_; // last: they start once the rest is built
+};
+
+// One file of the snapshot as a ZIP source that is deflated already: the
+// library takes its bytes as they are.
 class FileSource {
 public:
-    FileSource(QString name, SnapshotFile& snapshot, const std::atomic<bool>* cancel, PackProgress& progress)
-        : name_(std::move(name)), snapshot_(snapshot), cancel_(cancel), progress_(progress) {
+    FileSource(int index, time_t mtime, Deflater& deflater, const std::atomic<bool>* cancel, PackProgress& progress)
+        : index_(index), mtime_(mtime), deflater_(deflater), cancel_(cancel), progress_(progress) {
         zip_error_init(&error_);
     }
     ~FileSource() { zip_error_fini(&error_); }
@@ -138,42 +280,44 @@ public:
         return static_cast<FileSource*>(state)->handle(data, len, cmd);
     }
 
-    qint64 size() const { return snapshot_.size; }
-    quint32 crc() const { return crc_; }
-    const QString& failure() const { return failure_; }
-
 private:
     zip_int64_t handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
-            if (!load())
+            if (!deflated())
                 return -1;
-            if (dropped_) // the library wants the file a second time: never read it again
+            if (dropped_) // the library wants the file a second time: its bytes are gone
                 return fail(ZIP_ER_INTERNAL, 0);
             pos_ = 0;
             return 0;
         case ZIP_SOURCE_READ: {
             if (cancelled(cancel_))
                 return fail(ZIP_ER_CANCELLED, 0);
-            const auto n = qint64(std::min<zip_uint64_t>(len, zip_uint64_t(bytes_.size() - pos_)));
-            memcpy(data, bytes_.constData() + pos_, size_t(n));
+            const QByteArray& bytes = file_->deflated;
+            const auto n = qint64(std::min<zip_uint64_t>(len, zip_uint64_t(bytes.size() - pos_)));
+            memcpy(data, bytes.constData() + pos_, size_t(n));
             pos_ += n;
-            progress_.add(n);
             return n;
         }
         case ZIP_SOURCE_CLOSE:
-            bytes_ = QByteArray();
-            snapshot_.file.reset();
+            progress_.add(file_->size);
+            deflater_.release(index_);
             dropped_ = true;
             return 0;
         case ZIP_SOURCE_STAT: {
             auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &error_);
-            if (!st)
+            if (!st || !deflated())
                 return -1;
             zip_stat_init(st);
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-            st->size = zip_uint64_t(snapshot_.size);
-            st->mtime = snapshot_.mtime;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+            st->size = zip_uint64_t(file_->size);
+            st->mtime = mtime_;
+            st->crc = file_->crc;
+            st->comp_method = ZIP_CM_DEFLATE;
+            if (!dropped_) {
+                st->valid |= ZIP_STAT_COMP_SIZE;
+                st->comp_size = zip_uint64_t(file_->deflated.size());
+            }
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -188,24 +332,14 @@ private:
         }
     }
 
-    bool load() {
-        if (loaded_)
-            return true;
-        // Open until the library has taken the file (ZIP_SOURCE_CLOSE), which
-        // comes only after this first read.
-        QFile* file = snapshot_.file.get();
-        bytes_ = file->read(snapshot_.size);
-        if (file->error() != QFileDevice::NoError || bytes_.size() != snapshot_.size) {
-            // Only a change in place, which no station makes, shortens an open file.
-            failure_ = name_ + QStringLiteral(": ") +
-                       (file->error() != QFileDevice::NoError ? file->errorString()
-                                                               : QStringLiteral("plik skrócony w trakcie odczytu"));
-            bytes_ = QByteArray();
-            fail(ZIP_ER_READ, 0);
-            return false;
-        }
-        crc_ = crc_of(bytes_.constData(), snapshot_.size);
-        loaded_ = true;
+    // Waits for the file's deflated bytes; false (the error set) when it failed.
+    bool deflated() {
+        if (!file_)
+            file_ = &deflater_.wait(index_);
+        if (cancelled(cancel_))
+            return fail(ZIP_ER_CANCELLED, 0), false;
+        if (!file_->failure.isEmpty())
+            return fail(ZIP_ER_READ, 0), false;
         return true;
     }
 
@@ -214,17 +348,15 @@ private:
         return -1;
     }
 
-    QString name_;
-    SnapshotFile& snapshot_;
+    int index_;
+    time_t mtime_;
+    Deflater& deflater_;
     const std::atomic<bool>* cancel_;
     PackProgress& progress_;
     zip_error_t error_;
-    QByteArray bytes_;
+    const DeflatedFile* file_ = nullptr;
     qint64 pos_ = 0;
-    quint32 crc_ = 0;
-    bool loaded_ = false;
     bool dropped_ = false;
-    QString failure_;
 };
 
 struct CancelFlag {
@@ -281,17 +413,16 @@ ArchiveResult write_archive(const QString& data_folder, const QString& archive_p
     for (const SnapshotFile& f : snapshot)
         total += f.size;
     PackProgress pack_progress(total, progress);
+    Deflater deflater(names, snapshot, cancel);
     std::vector<std::unique_ptr<FileSource>> sources;
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
-        auto source = std::make_unique<FileSource>(name, snapshot[size_t(i)], cancel, pack_progress);
+        auto source = std::make_unique<FileSource>(i, snapshot[size_t(i)].mtime, deflater, cancel, pack_progress);
         zip_source_t* zs = zip_source_function(za, &FileSource::callback, source.get());
         const zip_int64_t index = zs ? zip_file_add(za, name.toUtf8().constData(), zs, ZIP_FL_ENC_UTF_8) : -1;
-        // Deflate's usual level 6: the library's default takes the maximum,
-        // half as fast again for under a percent of size on these texts.
-        if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) < 0) {
+        if (index < 0) {
             const QString cause = QString::fromLocal8Bit(zip_strerror(za));
-            if (zs && index < 0)
+            if (zs)
                 zip_source_free(zs);
             zip_discard(za);
             return finished(Status::Failed, cause);
@@ -302,10 +433,9 @@ ArchiveResult write_archive(const QString& data_folder, const QString& archive_p
     CancelFlag cancel_flag{cancel};
     zip_register_cancel_callback_with_state(za, on_cancel, nullptr, &cancel_flag);
     if (zip_close(za) < 0) {
-        QString cause = QString::fromLocal8Bit(zip_strerror(za));
-        for (const auto& s : sources)
-            if (!s->failure().isEmpty())
-                cause = s->failure();
+        QString cause = deflater.failure();
+        if (cause.isEmpty())
+            cause = QString::fromLocal8Bit(zip_strerror(za));
         zip_discard(za);
         QFile::remove(part);
         return finished(cancelled(cancel) ? Status::Cancelled : Status::Failed, cause);
@@ -313,7 +443,7 @@ ArchiveResult write_archive(const QString& data_folder, const QString& archive_p
 
     ArchiveResult result;
     for (int i = 0; i < names.size(); ++i)
-        result.entries.push_back({names[i], sources[size_t(i)]->size(), sources[size_t(i)]->crc()});
+        result.entries.push_back({names[i], deflater.wait(i).size, deflater.wait(i).crc});
 
     const auto verify_progress = [&](double done) {
         if (progress)

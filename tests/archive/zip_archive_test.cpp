@@ -30,7 +30,8 @@ struct Folders {
 
 TEST(ZipArchive, HoldsEveryTextFileByteForByteAndNothingElse) {
     Folders f;
-    const auto texts = test::fill_data_folder(f.data);
+    // A month of some 5 MB: a file read and deflated in more than one part.
+    const auto texts = test::fill_data_folder(f.data, 80000);
     std::vector<double> progress;
 
     const ArchiveResult r = write_archive(f.data, f.zip, nullptr, [&](double p) { progress.push_back(p); });
