@@ -325,9 +325,10 @@ public:
         const TextLines& text = lines_.text();
         const qsizetype read = text.size();
         const qsizetype split = read > 1 ? text.line_end(read / 2 - 1) : text.bytes().size();
+        const qsizetype length = upper_filter.size();
         auto second = std::async(std::launch::async,
-                                 [&] { mark_hits(finder, split, text.bytes().size(), hit); });
-        mark_hits(finder, 0, split, hit);
+                                 [&] { mark_hits(finder, length, split, text.bytes().size(), hit); });
+        mark_hits(finder, length, 0, split, hit);
         second.get();
         for (int i : lines_.own_lines())
             hit[size_t(i)] = finder.found_in(line(i));
@@ -349,12 +350,18 @@ public:
 
 private:
     // Marks the lines of the text as read whose match starts within [from,
-    // to): a hit marks its line and the search goes on after that line.
-    void mark_hits(const UpperPlFinder& finder, qsizetype from, qsizetype to, std::vector<char>& hit) const {
+    // to): a hit marks its line and the search goes on after that line. A
+    // match that runs on into the line end is not one of the line's.
+    void mark_hits(const UpperPlFinder& finder, qsizetype length, qsizetype from, qsizetype to,
+                   std::vector<char>& hit) const {
         const TextLines& text = lines_.text();
         qsizetype i = from > 0 ? text.line_at(from) : 0;
         for (qsizetype at = finder.find(text.bytes(), from); at >= 0 && at < to;) {
             i = text.line_at_from(at, i);
+            if (at + length > text.line_end(i)) {
+                at = finder.find(text.bytes(), at + 1);
+                continue;
+            }
             if (!lines_.replaced(int(i)))
                 hit[size_t(i)] = 1;
             at = finder.find(text.bytes(), text.line_end(i));

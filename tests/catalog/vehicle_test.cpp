@@ -574,6 +574,10 @@ TEST_F(CarsFixture, SearchFindsEveryHitWhicheverHalfItLiesIn) {
     for (int r = 0; r < list->size(); ++r)
         found.insert(get_field(list->line(r), 4).toInt());
     EXPECT_EQ(found, expected);
+    // A text found only across a line end is in no line.
+    const auto across = VehicleList::load(ws.ctx.data.pojazdy, ws.ctx.data.pojazdy_tara, QStringLiteral("\t\nR1"), 0);
+    ASSERT_TRUE(across);
+    EXPECT_EQ(across->size(), 0);
 }
 
 TEST_F(CarsFixture, SearchFiltersFromThreeCharactersOverWholeLines) {

@@ -9,6 +9,7 @@
 #include "catalog/operator_store.h"
 #include "catalog/vehicle_store.h"
 #include "core/data_file.h"
+#include "core/text_util.h"
 #include "fuzz_support.h"
 
 using namespace tx;
@@ -32,6 +33,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(format_m_record(*again, 2) == written);
         }
     }
+    // The vehicle catalogue as its list and the weighing dialog read it: a
+    // row the search shows holds the text searched for.
+    const QString vehicles = fuzz::put_file(QStringLiteral("pojazdy.txt"), input);
+    const QString tares = fuzz::put_file(QStringLiteral("pojazdy_tara.txt"), input);
+    forget_vehicle_files();
+    const QString probe = text.left(int(size % 7));
+    if (const auto list = VehicleList::load(vehicles, tares, upper_pl(probe), 2))
+        for (int r = 0; r < list->size() && r < 50; ++r) {
+            FUZZ_CHECK(upper_pl(list->line(r)).contains(upper_pl(probe)));
+            for (int c = 0; c < VehicleList::column_count; ++c)
+                (void)list->text(r, c);
+        }
+    QStringList drivers;
+    client_record client;
+    (void)vehicle_details_by_registry(vehicles, probe, QString(), drivers, client);
+    const RegistryChoices offered = offered_registries(vehicles, probe);
+    for (int i = 0; i < offered.size() && i < 50; ++i)
+        FUZZ_CHECK(offered.at(i).startsWith(upper_ascii(probe)));
+    (void)find_tare(tares, probe, QString());
+    (void)vehicle_line_by_card(vehicles, probe);
+
     (void)load_client_catalog(fuzz::put_file(QStringLiteral("kontrahent.txt"), input));
     (void)load_material_catalog(fuzz::put_file(QStringLiteral("material.txt"), input));
 
