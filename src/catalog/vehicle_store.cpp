@@ -105,6 +105,8 @@ std::optional<double> tare_number(QByteArrayView field) {
 
 // The registration of a line, its first field.
 QByteArrayView first_field(QByteArrayView line) {
+    if (line.isEmpty()) // an empty view may have no memory at all
+        return line;
     const void* tab = std::memchr(line.data(), '\t', size_t(line.size()));
     return tab ? line.first(static_cast<const char*>(tab) - line.data()) : line;
 }
