@@ -23,6 +23,7 @@
 #include <malloc.h>
 #endif
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -154,15 +155,20 @@ std::optional<QByteArray> as_file_bytes(QStringView text) {
 // The lines of a file as read, then the lines this module appended or
 // replaced itself since (or another station appended), all as code page
 // bytes: a weighing that remembers its vehicle keeps the parsed copy and its
-// indices.
+// indices. The lines another station appended are taken on whichever thread
+// looks at the file first, while a list may be reading its rows: the lines
+// added since the reading are therefore read and added under a lock of
+// their own (the lines read never change).
 class CatalogueLines {
 public:
     explicit CatalogueLines(TextLines text) : text_(std::move(text)) {}
 
-    int size() const { return int(text_.size() + added_.size()); }
+    int size() const { return int(text_.size()) + added_count_.load(std::memory_order_acquire); }
     QByteArrayView line(int i) const {
-        if (i >= text_.size())
+        if (i >= text_.size()) {
+            QMutexLocker lock(&added_mutex_);
             return added_[size_t(i - text_.size())];
+        }
         if (!replaced_.isEmpty())
             if (auto it = replaced_.constFind(i); it != replaced_.constEnd())
                 return *it;
@@ -182,20 +188,27 @@ public:
     }
 
     int add(QByteArray line) {
-        added_.push_back(own_.keep(std::move(line)));
+        const QByteArrayView kept = own_.keep(std::move(line));
+        QMutexLocker lock(&added_mutex_);
+        added_.push_back(kept);
+        added_count_.store(int(added_.size()), std::memory_order_release);
         return size() - 1;
     }
     void replace(int i, QByteArrayView kept) {
-        if (i >= text_.size())
+        if (i >= text_.size()) {
+            QMutexLocker lock(&added_mutex_);
             added_[size_t(i - text_.size())] = kept;
-        else
+        } else {
             replaced_.insert(i, kept);
+        }
     }
     QByteArrayView keep(QByteArray text) const { return own_.keep(std::move(text)); }
 
 private:
     TextLines text_;
+    mutable QMutex added_mutex_;
     std::vector<QByteArrayView> added_;
+    std::atomic<int> added_count_{0};
     QHash<int, QByteArrayView> replaced_; // lines of the text replaced since it was read
     mutable OwnTexts own_;
 };
