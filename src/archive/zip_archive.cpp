@@ -314,6 +314,7 @@ private:
             st->mtime = mtime_;
             st->crc = file_->crc;
             st->comp_method = ZIP_CM_DEFLATE;
+            // Asked once more after the library took the bytes, which are gone by then.
             if (!dropped_) {
                 st->valid |= ZIP_STAT_COMP_SIZE;
                 st->comp_size = zip_uint64_t(file_->deflated.size());
@@ -336,11 +337,14 @@ private:
     bool deflated() {
         if (!file_)
             file_ = &deflater_.wait(index_);
+        int error = ZIP_ER_OK;
         if (cancelled(cancel_))
-            return fail(ZIP_ER_CANCELLED, 0), false;
-        if (!file_->failure.isEmpty())
-            return fail(ZIP_ER_READ, 0), false;
-        return true;
+            error = ZIP_ER_CANCELLED;
+        else if (!file_->failure.isEmpty())
+            error = ZIP_ER_READ;
+        if (error != ZIP_ER_OK)
+            fail(error, 0);
+        return error == ZIP_ER_OK;
     }
 
     zip_int64_t fail(int code, int system_code) {

@@ -144,12 +144,6 @@ private:
     std::deque<QByteArray> texts_;
 };
 
-// A text asked for by the program, in the bytes the files hold; nullopt when
-// it has a character the code page lacks, which no line can then hold.
-std::optional<QByteArray> as_file_bytes(QStringView text) {
-    return encode_1250_exactly(text);
-}
-
 } // namespace
 
 // The lines of a file as read, then the lines this module appended or
@@ -340,10 +334,9 @@ public:
         const TextLines& text = lines_.text();
         const qsizetype read = text.size();
         const qsizetype split = read > 1 ? text.line_end(read / 2 - 1) : text.bytes().size();
-        const qsizetype length = upper_filter.size();
         auto second = std::async(std::launch::async,
-                                 [&] { mark_hits(finder, length, split, text.bytes().size(), hit); });
-        mark_hits(finder, length, 0, split, hit);
+                                 [&] { mark_hits(finder, split, text.bytes().size(), hit); });
+        mark_hits(finder, 0, split, hit);
         second.get();
         for (int i : lines_.own_lines())
             hit[size_t(i)] = finder.found_in(line(i));
@@ -367,13 +360,12 @@ private:
     // Marks the lines of the text as read whose match starts within [from,
     // to): a hit marks its line and the search goes on after that line. A
     // match that runs on into the line end is not one of the line's.
-    void mark_hits(const UpperPlFinder& finder, qsizetype length, qsizetype from, qsizetype to,
-                   std::vector<char>& hit) const {
+    void mark_hits(const UpperPlFinder& finder, qsizetype from, qsizetype to, std::vector<char>& hit) const {
         const TextLines& text = lines_.text();
         qsizetype i = from > 0 ? text.line_at(from) : 0;
         for (qsizetype at = finder.find(text.bytes(), from); at >= 0 && at < to;) {
             i = text.line_at_from(at, i);
-            if (at + length > text.line_end(i)) {
+            if (at + finder.length() > text.line_end(i)) {
                 at = finder.find(text.bytes(), at + 1);
                 continue;
             }
@@ -742,7 +734,7 @@ namespace {
 template <class Visit>
 bool visit_pair_lines(const QString& tares_path, const QString& registry, const QString& registry2, Visit visit) {
     auto f = tare_file(tares_path);
-    const auto reg = as_file_bytes(registry), reg2 = as_file_bytes(registry2);
+    const auto reg = encode_1250_exactly(registry), reg2 = encode_1250_exactly(registry2);
     if (!f || !reg || !reg2)
         return false;
     for (int i = 0; i < f->size(); ++i)
@@ -775,7 +767,7 @@ QString find_tare_time(const QString& tares_path, const QString& registry, const
 QStringList trailer_registries(const QString& tares_path, const QString& registry, const QString& filter) {
     QStringList items;
     auto f = tare_file(tares_path);
-    const auto reg = as_file_bytes(registry);
+    const auto reg = encode_1250_exactly(registry);
     if (registry.isEmpty() || !f || !reg)
         return items;
     const QString up_filter = upper_ascii(filter);
@@ -796,7 +788,7 @@ QStringList trailer_registries(const QString& tares_path, const QString& registr
 
 QString vehicle_line_by_card(const QString& vehicles_path, const QString& card) {
     auto f = vehicle_file(vehicles_path);
-    const auto code = as_file_bytes(card);
+    const auto code = encode_1250_exactly(card);
     if (!f || !code)
         return {};
     const int i = f->first_with_card(*code);
@@ -812,7 +804,7 @@ bool vehicle_details_by_registry(const QString& vehicles_path, const QString& re
     drivers.clear();
     auto f = vehicle_file(vehicles_path);
     std::vector<int> visited;
-    const auto reg = as_file_bytes(registry);
+    const auto reg = encode_1250_exactly(registry);
     if (f && reg) {
         visited = f->registry_prefix(*reg);
         if (visited.empty())
@@ -845,7 +837,7 @@ bool vehicle_details_by_registry(const QString& vehicles_path, const QString& re
 
 bool vehicle_line_exists(const QString& vehicles_path, const QString& line) {
     auto f = vehicle_file(vehicles_path);
-    const auto bytes = as_file_bytes(line);
+    const auto bytes = encode_1250_exactly(line);
     return f && bytes && f->contains(*bytes);
 }
 
@@ -858,7 +850,7 @@ QString RegistryChoices::at(int i) const {
 RegistryChoices offered_registries(const QString& vehicles_path, const QString& typed, int limit) {
     RegistryChoices c;
     auto f = vehicle_file(vehicles_path);
-    const auto prefix = as_file_bytes(upper_ascii(typed));
+    const auto prefix = encode_1250_exactly(upper_ascii(typed));
     if (!f || !prefix)
         return c;
     c.items_ = f->offered(*prefix, limit);
@@ -882,14 +874,26 @@ void give_back_free_memory() {
 
 VehicleFilesWarmer::VehicleFilesWarmer(QString vehicles_path, QString tares_path, std::chrono::milliseconds every)
     : worker_([this, vehicles = std::move(vehicles_path), tares = std::move(tares_path), every] {
+          // The copies indexed by the last pass: a pass over unchanged files
+          // builds nothing, and leaves nothing to give back.
+          const void* warmed_vehicles = nullptr;
+          const void* warmed_tares = nullptr;
           std::unique_lock lock(mutex_);
           while (!stop_) {
               lock.unlock();
-              if (auto f = vehicle_file(vehicles))
-                  f->prepare();
-              if (auto t = tare_file(tares))
-                  t->prepare_solo();
-              give_back_free_memory();
+              {
+                  // Not held while waiting: a new reading reuses the memory of a copy nobody holds.
+                  const auto f = vehicle_file(vehicles);
+                  if (f)
+                      f->prepare();
+                  const auto t = tare_file(tares);
+                  if (t)
+                      t->prepare_solo();
+                  if (f.get() != warmed_vehicles || t.get() != warmed_tares)
+                      give_back_free_memory();
+                  warmed_vehicles = f.get();
+                  warmed_tares = t.get();
+              }
               lock.lock();
               wake_.wait_for(lock, every, [this] { return stop_; });
           }
@@ -970,7 +974,7 @@ QList<vehicle_list_row> VehicleList::rows() const {
 }
 
 int VehicleList::find(const QString& registry, const QString& driver, const QString& client_code) const {
-    const auto reg = as_file_bytes(registry), drv = as_file_bytes(driver), code = as_file_bytes(client_code);
+    const auto reg = encode_1250_exactly(registry), drv = encode_1250_exactly(driver), code = encode_1250_exactly(client_code);
     if (!reg || !drv || !code)
         return -1;
     for (int r = 0; r < size(); ++r) {

@@ -35,6 +35,8 @@ public:
     // The first position at or after `from` where the filter stands; -1 when none.
     qsizetype find(QByteArrayView text, qsizetype from = 0) const;
     bool found_in(QByteArrayView text) const { return find(text) >= 0; }
+    // Bytes a match takes: one a character.
+    qsizetype length() const { return filter_.size(); }
 
 private:
     bool matches_at(const unsigned char* p) const;

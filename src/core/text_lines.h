@@ -38,7 +38,10 @@ public:
     // steps that double from there, so a pass over the file that moves a
     // little at a time does not search all of it each time.
     qsizetype line_at_from(qsizetype pos, qsizetype from) const;
-    qsizetype line_end(qsizetype i) const { return line(i).data() + line(i).size() - bytes_.constData(); }
+    qsizetype line_end(qsizetype i) const {
+        const QByteArrayView l = line(i);
+        return l.data() + l.size() - bytes_.constData();
+    }
     // The bytes of the file this copy was read from, and the last of them
     // (up to 64): what a later reading checks to know that the file only grew.
     qint64 bytes_read() const { return bytes_.size(); }

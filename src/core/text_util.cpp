@@ -76,15 +76,6 @@ char16_t upper_pl_char(char16_t c) {
     return c;
 }
 
-char16_t small_pl_char(char16_t c) {
-    if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    for (auto [small, capital] : polish_letters)
-        if (c == capital)
-            return small;
-    return c;
-}
-
 QString upper_pl(QStringView s) {
     QString out(s.size(), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());

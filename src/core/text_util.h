@@ -21,8 +21,6 @@ QString trim_blanks(QStringView s);
 // Upper case for the nine Polish letters of code page 1250 and a to z; nothing else changes.
 QString upper_pl(QStringView s);
 char16_t upper_pl_char(char16_t c);
-// The small letter upper_pl turns into `c`; `c` itself when there is none.
-char16_t small_pl_char(char16_t c);
 // Whether upper_pl(text) holds `upper_filter`, without making that copy:
 // a report tests a hundred thousand fields.
 bool contains_upper_pl(QStringView text, QStringView upper_filter);
